@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/utf16.h"
+#include "locale/language.h"
 #include "locale/profile.h"
+#include "locale/program_texts.h"
 #include "locale/string_table.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,14 +21,15 @@ const std::filesystem::path kEnglish = kFolder / "eng.lng";
 const std::filesystem::path kGerman = kFolder / "deu.lng";
 
 // The loader does not tell when it refuses a value, it falls back to the default. A section with
-// the same keys whose defaults differ from the table's only by a character that no file holds
+// the same keys whose defaults differ from the section's only by a character that no file holds
 // makes that visible: a key that comes back with its probe default was missing or refused. The
-// extra character is no '%', so the probe accepts exactly what the table accepts.
+// extra character is no '%', so the probe accepts exactly what the section accepts.
+template <typename Section>
 class ProbeSection : public CStrSection {
   public:
     static constexpr char16_t kMark = u'\x01';
 
-    ProbeSection() : CStrSection(u"strBDL"), texts_(table_.bindings().size()) {
+    ProbeSection() : CStrSection(Section().sectionName()), texts_(table_.bindings().size()) {
         for (size_t i = 0; i < texts_.size(); ++i) {
             const auto& binding = table_.bindings()[i];
             AddString(binding.key, texts_[i], binding.defaultText + kMark);
@@ -47,40 +48,59 @@ class ProbeSection : public CStrSection {
     }
 
   private:
-    strBDL table_;
+    Section table_;
     std::vector<std::u16string> texts_;  // sized once, so the bindings' pointers stay valid
 };
 
+template <typename Section>
 std::vector<std::u16string> KeysNotTakenFrom(const std::filesystem::path& file) {
-    ProbeSection probe;
+    ProbeSection<Section> probe;
     probe.LoadFromFile(file);
     return probe.KeysNotTaken();
 }
 
+// The keys whose text the file leaves as the built-in one, whether it holds the key or not.
+template <typename Section>
+std::vector<std::u16string> KeysAtTheirDefaultAfter(const std::filesystem::path& file) {
+    Section section;
+    section.LoadFromFile(file);
+    std::vector<std::u16string> keys;
+    for (const auto& binding : section.bindings()) {
+        if (*binding.member == binding.defaultText) {
+            keys.push_back(binding.key);
+        }
+    }
+    return keys;
+}
+
+template <typename Section>
+std::vector<std::u16string> AllKeys() {
+    const Section section;
+    std::vector<std::u16string> keys;
+    for (const auto& binding : section.bindings()) {
+        keys.push_back(binding.key);
+    }
+    return keys;
+}
+
 TEST(LanguageFilesTest, EveryKeyOfBothFilesIsTaken) {
-    EXPECT_EQ(KeysNotTakenFrom(kEnglish), std::vector<std::u16string>{});
-    EXPECT_EQ(KeysNotTakenFrom(kGerman), std::vector<std::u16string>{});
+    for (const std::filesystem::path& file : {kEnglish, kGerman}) {
+        EXPECT_EQ(KeysNotTakenFrom<strBDL>(file), std::vector<std::u16string>{}) << file;
+        EXPECT_EQ(KeysNotTakenFrom<ProgramTexts>(file), std::vector<std::u16string>{}) << file;
+    }
 }
 
 TEST(LanguageFilesTest, EnglishGivesBackEveryDefaultExactly) {
-    strBDL table;
-    table.LoadFromFile(kEnglish);
-    for (const auto& binding : table.bindings()) {
-        EXPECT_EQ(*binding.member, binding.defaultText) << Utf16ToUtf8(binding.key);
-    }
+    EXPECT_EQ(KeysAtTheirDefaultAfter<strBDL>(kEnglish), AllKeys<strBDL>());
+    EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kEnglish), AllKeys<ProgramTexts>());
 }
 
 TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
     // Product and model names, and words that are the same in German.
-    static constexpr std::array<std::u16string_view, 7> kSameInGerman{
-        u"AppTitle", u"BtnOK", u"InstrTKC", u"InstrTKB", u"InstrTKA", u"InstrPellix", u"Route"};
-    strBDL table;
-    table.LoadFromFile(kGerman);
-    for (const auto& binding : table.bindings()) {
-        const bool same = std::find(kSameInGerman.begin(), kSameInGerman.end(), binding.key) !=
-                          kSameInGerman.end();
-        EXPECT_EQ(*binding.member == binding.defaultText, same) << Utf16ToUtf8(binding.key);
-    }
+    EXPECT_EQ(KeysAtTheirDefaultAfter<strBDL>(kGerman),
+              (std::vector<std::u16string>{u"AppTitle", u"BtnOK", u"InstrTKC", u"InstrTKB",
+                                           u"InstrTKA", u"InstrPellix", u"Route"}));
+    EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kGerman), std::vector<std::u16string>{});
 }
 
 TEST(LanguageFilesTest, GermanTextsAreWrittenAsMeant) {
@@ -112,9 +132,34 @@ TEST(LanguageFilesTest, GermanTextsAreWrittenAsMeant) {
     }
 }
 
-TEST(LanguageFilesTest, EachNamesItsLanguage) {
+TEST(LanguageFilesTest, GermanProgramTextsAreWrittenAsMeant) {
+    ProgramTexts texts;
+    texts.LoadFromFile(kGerman);
+    struct Case {
+        std::u16string ProgramTexts::*member;
+        std::u16string_view text;
+    };
+    for (const Case& c : {
+             Case{&ProgramTexts::NoAnalyzerConnected, u"Es ist kein Analysator angeschlossen."},
+             Case{&ProgramTexts::NoMemoryToFinishTransfer,
+                  u"Nicht genug Speicher, um die \u00dcbertragung abzuschlie\u00dfen."},
+             Case{&ProgramTexts::ErrWriteFolderToDeviceFmt,
+                  u"Ordner %s kann nicht auf das Ger\u00e4t geschrieben werden"},
+             Case{&ProgramTexts::ErrListFolderFmt, u"Ordner %s kann nicht aufgelistet werden - %s"},
+             Case{&ProgramTexts::NoTempFolder,
+                  u"Es steht kein tempor\u00e4rer Ordner zur Verf\u00fcgung."},
+             Case{&ProgramTexts::WorkFolderBlocked,
+                  u"An seiner Stelle steht etwas, das sich nicht entfernen l\u00e4sst."},
+         }) {
+        EXPECT_EQ(texts.*c.member, c.text) << Utf16ToUtf8(c.text);
+    }
+}
+
+TEST(LanguageFilesTest, EachNamesItsLanguageAndLocale) {
     EXPECT_EQ(GetProfileString(kEnglish, u"Language", u"ThisLang", u""), u"English");
     EXPECT_EQ(GetProfileString(kGerman, u"Language", u"ThisLang", u""), u"Deutsch");
+    EXPECT_EQ(LanguageLocale(kEnglish), u"en");
+    EXPECT_EQ(LanguageLocale(kGerman), u"de");
 }
 
 TEST(LanguageFilesTest, AreUtf8) {
