@@ -18,7 +18,6 @@ constexpr uint32_t kBlockSilenceMs = 2000;
 constexpr uint32_t kRoutesEraseMs = 50000;
 constexpr uint32_t kDataEraseMs = 80000;
 constexpr uint32_t kPieceAckMs = 1000;
-constexpr uint32_t kIdleUploadMs = 10000;
 constexpr uint32_t kLargestRead = 1024;
 constexpr uint32_t kVersionSize = 128;
 constexpr uint32_t kHeaderReplySize = 16;
@@ -292,21 +291,18 @@ bool CT7300Instrument::SendBlock(const uint8_t* block, uint32_t length) {
         return false;
     }
     const uint32_t pieceSize = static_cast<uint32_t>(std::min<uint64_t>(*announced, UINT32_MAX));
+    // An instrument that takes pieces of no bytes would never take the block: the upload has
+    // failed, however long it keeps acknowledging.
+    if (pieceSize == 0 && length != 0) {
+        return false;
+    }
     uint32_t sent = 0;
-    uint32_t start = clock_.TickCount();
     while (sent < length) {
-        // An instrument that takes no bytes but keeps acknowledging ends the upload.
-        if (clock_.TickCount() - start >= kIdleUploadMs) {
-            return true;
-        }
         const uint32_t piece = std::min(length - sent, pieceSize);
         if (!ftdi_.Send(block + sent, piece)) {
             return RecoverFailedPiece(piece);
         }
         sent += piece;
-        if (piece != 0) {
-            start = clock_.TickCount();
-        }
         if (!WaitForAck(kPieceAckMs)) {
             return false;
         }

@@ -207,8 +207,11 @@ TEST_F(InstrumentTest, UploadHeaderIsUpperCaseHexadecimal) {
     EXPECT_NE(driver.written.find("CLD;RXR:1A2B;"), std::string::npos);
 }
 
-TEST_F(InstrumentTest, PieceSizeZeroSendsNothingAndEndsOnAcknowledgementsOrTheirLack) {
+// An instrument that announces pieces of no bytes never takes the block: the upload fails at once,
+// whether or not it would acknowledge the empty pieces, and no byte of the block is sent.
+TEST_F(InstrumentTest, PieceSizeZeroFailsTheUploadOfABlock) {
     for (bool acknowledging : {false, true}) {
+        SCOPED_TRACE(acknowledging ? "acknowledging" : "silent");
         Attach("T7300-III", 1500000, "S",
                {{"CLR;", "ACK;"}, {"CLD;", "ACK;"}, {"RXR:A;", "BLK:0;"}});
         instrument.Disconnect();
@@ -220,13 +223,13 @@ TEST_F(InstrumentTest, PieceSizeZeroSendsNothingAndEndsOnAcknowledgementsOrTheir
             }
             return answer(bytes, baud);
         };
+        driver.written.clear();
         const uint32_t start = clock.TickCount();
-        EXPECT_EQ(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>("0123456789"), 10,
-                                          nullptr, 0, 100),
-                  acknowledging);
-        if (acknowledging) {
-            EXPECT_GE(clock.TickCount() - start, 10000u);  // ends after 10 s without bytes
-        }
+        EXPECT_FALSE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>("0123456789"), 10,
+                                             nullptr, 0, 100));
+        EXPECT_EQ(driver.written, "CLR;CLD;RXR:A;");
+        // Three commands of 200 ms each, and no waiting for pieces that will never carry bytes.
+        EXPECT_LT(clock.TickCount() - start, 1000u);
     }
 }
 

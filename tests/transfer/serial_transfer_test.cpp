@@ -336,18 +336,32 @@ TEST_F(SerialUploadTest, AnInstrumentThatDoesNotAnswerIsNotRunning) {
     EXPECT_FALSE(bench.driver.isOpen());
 }
 
-TEST_F(SerialUploadTest, AnUploadTheInstrumentDoesNotAcknowledgeFails) {
-    SimulatedInstrumentConfig deaf = Pellix();
-    deaf.faults.missingAck = 2;
-    test::SimBench bench(deaf);
-    ui.files = {Import(1, route)};
-    ui.answers = {MessageAnswer::kYes};
-    UploadToSerialInstrument(ui, bench.pc, temp);
+// An upload is a success only when every byte of the route went out and was acknowledged.
+TEST_F(SerialUploadTest, AnUploadTheInstrumentDoesNotTakeWholeFails) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedInstrumentConfig&)> fault;
+    };
+    const Case cases[] = {
+        {"second piece unacknowledged", [](auto& config) { config.faults.missingAck = 2; }},
+        // It acknowledges every empty piece, but would never take a byte of the route.
+        {"pieces of no bytes", [](auto& config) { config.pieceSize = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedInstrumentConfig config = Pellix();
+        c.fault(config);
+        test::SimBench bench(config);
+        ui = test::FakeUi();
+        ui.files = {Import(1, route)};
+        ui.answers = {MessageAnswer::kYes};
+        UploadToSerialInstrument(ui, bench.pc, temp);
 
-    ExpectQuestionThen("Error appeared while uploading route into instrument", kAppTitle,
-                       MessageIcon::kError);
-    EXPECT_FALSE(bench.instrument.uploadComplete());
-    EXPECT_FALSE(bench.driver.isOpen());
+        ExpectQuestionThen("Error appeared while uploading route into instrument", kAppTitle,
+                           MessageIcon::kError);
+        EXPECT_FALSE(bench.instrument.uploadComplete());
+        EXPECT_FALSE(bench.driver.isOpen());
+    }
 }
 
 TEST_F(SerialUploadTest, ARouteFileThatCannotBeReadIsShownWithTheReadersError) {
