@@ -77,7 +77,10 @@ bool CT7300Instrument::Transact(std::string_view command, uint8_t* reply, uint32
     uint32_t start = clock_.TickCount();
     if (!ftdi_.HasHandle() ||
         !ftdi_.SendCommand(command.data(), static_cast<uint32_t>(command.size()))) {
-        clock_.Sleep(kUnsentCommandPauseMs);
+        // A converter pulled out is not waited for: the operator is told at once.
+        if (!ftdi_.ConverterGone()) {
+            clock_.Sleep(kUnsentCommandPauseMs);
+        }
         return false;
     }
     const uint32_t readSize = terminator ? 1 : kLargestRead;
@@ -201,6 +204,11 @@ bool CT7300Instrument::WaitForAck(uint32_t timeoutMs) {
         ftdi_.Read(reply, 4, got);  // a failing read is just no acknowledgement
         if (got == 4 && StartsWith(reply, got, "ACK;")) {
             return true;
+        }
+        // A read that failed closed the converter: through it no acknowledgement can come, so an
+        // erase is not waited out for 50 or 80 s after the converter was pulled out.
+        if (!ftdi_.HasHandle()) {
+            return false;
         }
         clock_.Sleep(1);
         if (clock_.TickCount() - start >= timeoutMs) {

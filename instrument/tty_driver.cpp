@@ -40,7 +40,13 @@ int MillisecondsUntil(SteadyTime deadline) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-enum class Wait { kReady, kTimedOut, kHungUp };
+enum class Wait { kReady, kTimedOut, kGone, kFailed };
+
+// How a tty reports its device gone: a converter pulled out hangs its tty up, after which reads
+// and writes fail with EIO; ENODEV and ENXIO come from a device that is being removed.
+bool MeansGone(int error) {
+    return error == EIO || error == ENODEV || error == ENXIO;
+}
 
 // Sleeps in poll() until the descriptor is ready for `events`, the deadline passes, or the line
 // hangs up (a pulled converter, a closed pseudo-terminal master).
@@ -56,14 +62,25 @@ Wait WaitFor(int fd, short events, SteadyTime deadline) {
             if (errno == EINTR) {
                 continue;
             }
-            return Wait::kHungUp;
+            return Wait::kFailed;
         }
         if (ready == 0) {
             continue;  // the deadline is checked again above
         }
-        // Data still waiting beside a hang-up is taken first; the next read reports the error.
-        return (watched.revents & events) != 0 ? Wait::kReady : Wait::kHungUp;
+        // Data still waiting beside a hang-up is taken first; the next read reports the end.
+        if ((watched.revents & events) != 0) {
+            return Wait::kReady;
+        }
+        return (watched.revents & POLLNVAL) != 0 ? Wait::kFailed : Wait::kGone;
     }
+}
+
+FtStatus WaitFailure(Wait wait) {
+    return wait == Wait::kGone ? ft::kDeviceNotFound : ft::kIoError;
+}
+
+FtStatus TransferFailure(int error) {
+    return MeansGone(error) ? ft::kDeviceNotFound : ft::kIoError;
 }
 
 bool GetLine(int fd, termios2& line) {
@@ -330,21 +347,20 @@ FtStatus TtyDriver::Read(FtHandle handle, void* buffer, uint32_t size, uint32_t&
             continue;
         }
         if (count == 0) {
-            return ft::kIoError;  // end of file: the tty was hung up
+            return ft::kDeviceNotFound;  // end of file: the tty was hung up
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN) {
-            return ft::kIoError;
+            return TransferFailure(errno);
         }
-        switch (WaitFor(port->fd, POLLIN, deadline)) {
-            case Wait::kReady:
-                break;
-            case Wait::kTimedOut:
-                return ft::kOk;
-            case Wait::kHungUp:
-                return ft::kIoError;
+        const Wait wait = WaitFor(port->fd, POLLIN, deadline);
+        if (wait == Wait::kTimedOut) {
+            return ft::kOk;
+        }
+        if (wait != Wait::kReady) {
+            return WaitFailure(wait);
         }
     }
     return ft::kOk;
@@ -368,15 +384,14 @@ FtStatus TtyDriver::Write(FtHandle handle, const void* data, uint32_t size, uint
             continue;
         }
         if (count < 0 && errno != EAGAIN) {
-            return ft::kIoError;
+            return TransferFailure(errno);
         }
-        switch (WaitFor(port->fd, POLLOUT, deadline)) {
-            case Wait::kReady:
-                break;
-            case Wait::kTimedOut:
-                return ft::kOk;
-            case Wait::kHungUp:
-                return ft::kIoError;
+        const Wait wait = WaitFor(port->fd, POLLOUT, deadline);
+        if (wait == Wait::kTimedOut) {
+            return ft::kOk;  // a short write: nobody took the rest in time
+        }
+        if (wait != Wait::kReady) {
+            return WaitFailure(wait);
         }
     }
     return ft::kOk;

@@ -265,6 +265,32 @@ TEST_F(InstrumentTest, DisconnectOnAClosedConverterPausesAndSendsNothing) {
     EXPECT_TRUE(driver.calls.empty());
 }
 
+// A converter the driver finds gone is not waited for: neither the pause of a command that cannot
+// be sent nor the rest of an erase. Another library error closes the converter just the same, and
+// no acknowledgement is waited for through a closed converter, but the pause stays.
+TEST_F(InstrumentTest, AConverterGoneIsNotWaitedFor) {
+    struct Case {
+        FtStatus status;
+        uint32_t disconnectMs;
+    };
+    for (const Case& c : {Case{ft::kDeviceNotFound, 0}, Case{ft::kIoError, 2000}}) {
+        SCOPED_TRACE(c.status);
+        Attach("T7300-III", 1500000, "S", {{"CLR;", "BSY;"}});
+        instrument.Disconnect();
+        ASSERT_TRUE(instrument.Connect(nullptr));
+        // The instrument erases; the second read of the acknowledgement wait fails.
+        driver.statuses["Read"] = {ft::kOk, ft::kOk, ft::kOk, ft::kOk, ft::kOk, c.status};
+        const uint32_t start = clock.TickCount();
+        EXPECT_FALSE(
+            instrument.UploadRoutes(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 100));
+        EXPECT_LT(clock.TickCount() - start, 1000u);
+        EXPECT_EQ(driver.written.find("CLD;"), std::string::npos);
+        const uint64_t slept = clock.slept();
+        EXPECT_TRUE(instrument.Disconnect());
+        EXPECT_EQ(clock.slept() - slept, c.disconnectMs);
+    }
+}
+
 TEST_F(InstrumentTest, AConverterPulledOutMidBlockFailsAndIsProbedAfresh) {
     Attach("T7300-III", 1500000, "S", {{"TXR;", "BLK:1000;"}});
     ASSERT_TRUE(instrument.Connect(nullptr));

@@ -271,16 +271,17 @@ TEST_F(TtyDriverTest, HangUpDuringARead) {
         pty.CloseMaster();
     });
     const auto start = std::chrono::steady_clock::now();
-    ReadWithin(10, 5000, ft::kIoError);
+    // The converter is gone: the read ends at once, not when its time-out has passed.
+    ReadWithin(10, 5000, ft::kDeviceNotFound);
     EXPECT_LT(Since(start), 2s);
 }
 
 TEST_F(TtyDriverTest, HungUpLineFailsEveryTransferAndStillCloses) {
     pty.CloseMaster();
-    ReadWithin(10, 1000, ft::kIoError);
+    ReadWithin(10, 1000, ft::kDeviceNotFound);
     char byte = 'x';
     uint32_t written = 0;
-    EXPECT_EQ(driver.Write(handle, &byte, 1, written), ft::kIoError);
+    EXPECT_EQ(driver.Write(handle, &byte, 1, written), ft::kDeviceNotFound);
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(driver.Close(handle), ft::kOk);
 }
