@@ -101,7 +101,9 @@ bool MakeRaw(int fd) {
         ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     line.c_oflag &= ~OPOST;
     line.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    // HUPCL off: closing must not drop DTR and RTS, which resets some instruments, and the model
+    // walk closes and opens the port for every row. The kernel raises both on the first open.
+    line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
     line.c_cflag |= CS8 | CLOCAL | CREAD;
     // A read with nothing waiting answers EAGAIN at once and 0 only after a hang-up.
     line.c_cc[VMIN] = 1;

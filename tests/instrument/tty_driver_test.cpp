@@ -144,6 +144,8 @@ TEST_F(TtyDriverTest, TakesTheTransportsSettingsAndLeavesTheLineRaw) {
     EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
     EXPECT_EQ(line.c_cflag & (CSIZE | CSTOPB | PARENB | CRTSCTS), static_cast<tcflag_t>(CS8));
     EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    // Closing leaves DTR and RTS as they are.
+    EXPECT_EQ(line.c_cflag & HUPCL, 0u);
 }
 
 TEST_F(TtyDriverTest, SetsEveryBaudRateTheInstrumentsUseExactly) {
