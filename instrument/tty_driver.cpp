@@ -122,18 +122,6 @@ bool WriteAttribute(const std::filesystem::path& path, const std::string& text) 
     return written;
 }
 
-// The sysfs latency timer of an explicit port that turns out to be a kernel tty such as
-// /dev/ttyUSB0; empty for anything else (a pseudo-terminal has none).
-std::filesystem::path LatencyTimerOf(const std::filesystem::path& sysfsRoot,
-                                     const std::filesystem::path& device) {
-    std::error_code error;
-    const std::string name = std::filesystem::canonical(device, error).filename().string();
-    if (error || name.rfind("tty", 0) != 0) {
-        return {};
-    }
-    return sysfsRoot / "class" / "tty" / name / "device" / "latency_timer";
-}
-
 FtStatus OpenFailure(int error) {
     return error == ENOENT || error == ENODEV || error == ENXIO ? ft::kDeviceNotFound
                                                                 : ft::kDeviceNotOpened;
@@ -141,11 +129,10 @@ FtStatus OpenFailure(int error) {
 
 }  // namespace
 
-TtyDriver::TtyDriver(std::filesystem::path sysfsRoot,
-                     std::optional<std::filesystem::path> explicitPort,
+TtyDriver::TtyDriver(std::filesystem::path sysfsRoot, std::vector<PortAssignment> portSetting,
                      std::filesystem::path devRoot)
     : sysfsRoot_(std::move(sysfsRoot)),
-      explicitPort_(std::move(explicitPort)),
+      portSetting_(std::move(portSetting)),
       devRoot_(std::move(devRoot)) {}
 
 TtyDriver::~TtyDriver() {
@@ -165,19 +152,36 @@ FtStatus TtyDriver::OpenEx(const std::string& description, uint32_t flags, FtHan
     if (flags != ft::kOpenByDescription) {
         return ft::kInvalidParameter;
     }
-    Port port;
-    std::filesystem::path device;
-    if (explicitPort_) {
-        device = *explicitPort_;
-        port.latencyTimer = LatencyTimerOf(sysfsRoot_, device);
-    } else {
+    if (portSetting_.empty()) {
         const std::optional<TtyPort> found = FindTtyByProduct(sysfsRoot_, description, devRoot_);
         if (!found) {
             return ft::kDeviceNotFound;
         }
-        device = found->device;
-        port.latencyTimer = found->latencyTimer;
+        return OpenDevice(found->device, found->latencyTimer, handle);
     }
+    for (const PortAssignment& assigned : portSetting_) {
+        const std::filesystem::path device(assigned.path);
+        const TtyIdentity identity = IdentifyTty(sysfsRoot_, device);
+        // The user's own word counts over the product string the device carries.
+        const bool serves = assigned.description
+                                ? *assigned.description == description
+                                : !identity.usbProduct || *identity.usbProduct == description;
+        if (!serves) {
+            continue;
+        }
+        const FtStatus status = OpenDevice(device, identity.latencyTimer, handle);
+        // A device that is there but refused is told, not passed over for the next one.
+        if (status != ft::kDeviceNotFound) {
+            return status;
+        }
+    }
+    return ft::kDeviceNotFound;
+}
+
+FtStatus TtyDriver::OpenDevice(const std::filesystem::path& device,
+                               const std::filesystem::path& latencyTimer, FtHandle& handle) {
+    Port port;
+    port.latencyTimer = latencyTimer;
     // Non-blocking for good: every wait happens in poll(), bounded by a time-out.
     port.fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (port.fd < 0) {

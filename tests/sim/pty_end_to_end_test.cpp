@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "instrument/t7300_instrument.h"
@@ -50,7 +51,7 @@ TEST_F(PtyEndToEnd, HandShakeDownloadAndUpload) {
                     "--received", (temp / "received.bdl").string()});
     ASSERT_FALSE(sim.port().empty());
 
-    TtyDriver driver("/sys", fs::path(sim.port()));
+    TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
     CT7300Instrument instrument(driver, ProgramClock(), trace);
     ASSERT_TRUE(instrument.IsConnected());
     ASSERT_TRUE(instrument.Connect(nullptr));
@@ -73,6 +74,25 @@ TEST_F(PtyEndToEnd, HandShakeDownloadAndUpload) {
     EXPECT_TRUE(test::ReadFile(temp / "received.bdl") == upload);
 }
 
+// A Gresa on a pseudo-terminal: assigned its description, the walk opens the terminal for the
+// Gresa's row alone; as a bare path it is tried from the first row on, where it answers.
+TEST_F(PtyEndToEnd, ThePortSettingDecidesTheModelRowsAPathServes) {
+    SimProcess sim({"--description", "T7310"});
+    ASSERT_FALSE(sim.port().empty());
+    struct Case {
+        std::optional<std::string> description;
+        int32_t modelCode;
+    };
+    for (const Case& c : {Case{"T7310", 5}, Case{std::nullopt, 1}}) {
+        SCOPED_TRACE(c.description.value_or("bare path"));
+        TtyDriver driver("/sys", {{c.description, sim.port()}});
+        CT7300Instrument instrument(driver, ProgramClock(), trace);
+        ASSERT_TRUE(instrument.Connect(nullptr));
+        EXPECT_EQ(instrument.ModelCode(), c.modelCode);
+        EXPECT_TRUE(instrument.Disconnect());
+    }
+}
+
 TEST_F(PtyEndToEnd, InjectedFaultsFailTheTransfer) {
     test::WriteFile(temp / "data.bdl", Pattern(3000, 4));
     struct Case {
@@ -89,7 +109,7 @@ TEST_F(PtyEndToEnd, InjectedFaultsFailTheTransfer) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         SimProcess sim(args);
         ASSERT_FALSE(sim.port().empty());
-        TtyDriver driver("/sys", fs::path(sim.port()));
+        TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
         CT7300Instrument instrument(driver, ProgramClock(), trace);
         ASSERT_TRUE(instrument.Connect(nullptr)) << c.what;
         if (c.download) {
