@@ -6,16 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace wl {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock;
-
-// How long to rest when the chip had nothing: its latency timer already paces the transfers, so
-// this only keeps an idle wait from waking more than a thousand times a second.
-constexpr auto kIdleRest = std::chrono::milliseconds(1);
 
 // libftdi1's answer for a context without a device.
 constexpr int kUsbDeviceUnavailable = -666;
@@ -170,12 +165,11 @@ FtStatus LibFtdiDriver::Read(FtHandle handle, void* buffer, uint32_t size, uint3
         if (got < 0) {
             return TransferFailure(got);
         }
+        // No rest between reads: each USB transfer already waits for the chip, which answers at
+        // the latest when its latency timer runs out, and a rest would delay every reply.
         received += static_cast<uint32_t>(got);
         if (received == size || SteadyTime::now() >= deadline) {
             break;
-        }
-        if (got == 0) {
-            std::this_thread::sleep_for(kIdleRest);
         }
     }
     return ft::kOk;
