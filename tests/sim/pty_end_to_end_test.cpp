@@ -41,37 +41,48 @@ class PtyEndToEnd : public ::testing::Test {
     DiscardingTrace trace;
 };
 
+// With the terminal's own speed, and with bytes paced at the line speed as on a real line.
 TEST_F(PtyEndToEnd, HandShakeDownloadAndUpload) {
     const std::string route = Pattern(5000, 1);
     const std::string data = Pattern(70000, 2);
     test::WriteFile(temp / "route.bdl", route);
     test::WriteFile(temp / "data.bdl", data);
-    SimProcess sim({"--description", "T7300-IV", "--version-text", "V4.2 ML", "--route",
-                    (temp / "route.bdl").string(), "--data", (temp / "data.bdl").string(),
-                    "--received", (temp / "received.bdl").string()});
-    ASSERT_FALSE(sim.port().empty());
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "at the terminal's speed");
+        const fs::path received = temp / (paced ? "received-paced.bdl" : "received.bdl");
+        std::vector<std::string> args = {"--description",  "T7300-IV",
+                                         "--version-text", "V4.2 ML",
+                                         "--route",        (temp / "route.bdl").string(),
+                                         "--data",         (temp / "data.bdl").string(),
+                                         "--received",     received.string()};
+        if (paced) {
+            args.push_back("--paced");
+        }
+        SimProcess sim(args);
+        ASSERT_FALSE(sim.port().empty());
 
-    TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
-    CT7300Instrument instrument(driver, ProgramClock(), trace);
-    ASSERT_TRUE(instrument.IsConnected());
-    ASSERT_TRUE(instrument.Connect(nullptr));
-    EXPECT_EQ(instrument.ModelCode(), 5);  // a T7300-IV whose version says "ML"
+        TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
+        CT7300Instrument instrument(driver, ProgramClock(), trace);
+        ASSERT_TRUE(instrument.IsConnected());
+        ASSERT_TRUE(instrument.Connect(nullptr));
+        EXPECT_EQ(instrument.ModelCode(), 5);  // a T7300-IV whose version says "ML"
 
-    std::vector<uint8_t> gotRoute;
-    std::vector<uint8_t> gotData;
-    ASSERT_TRUE(instrument.DownloadData(gotRoute, gotData, nullptr, 30, 70));
-    EXPECT_TRUE(gotRoute == Bytes(route));
-    EXPECT_TRUE(gotData == Bytes(data));
+        std::vector<uint8_t> gotRoute;
+        std::vector<uint8_t> gotData;
+        ASSERT_TRUE(instrument.DownloadData(gotRoute, gotData, nullptr, 30, 70));
+        EXPECT_TRUE(gotRoute == Bytes(route));
+        EXPECT_TRUE(gotData == Bytes(data));
 
-    const std::string upload = Pattern(10000, 3);
-    ASSERT_TRUE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>(upload.data()),
-                                        static_cast<uint32_t>(upload.size()), nullptr, 0, 100));
-    EXPECT_TRUE(instrument.Disconnect());
-    // The simulator writes what it received once the upload is complete.
-    for (int i = 0; i < 50 && !fs::exists(temp / "received.bdl"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string upload = Pattern(10000, 3);
+        ASSERT_TRUE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>(upload.data()),
+                                            static_cast<uint32_t>(upload.size()), nullptr, 0, 100));
+        EXPECT_TRUE(instrument.Disconnect());
+        // The simulator writes what it received once the upload is complete.
+        for (int i = 0; i < 50 && !fs::exists(received); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(test::ReadFile(received) == upload);
     }
-    EXPECT_TRUE(test::ReadFile(temp / "received.bdl") == upload);
 }
 
 // A Gresa on a pseudo-terminal: assigned its description, the walk opens the terminal for the
