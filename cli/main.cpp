@@ -25,7 +25,11 @@ int Run(int argc, char** argv) {
     std::string driverName;
     std::string port;
     bool trace = false;
-    app.add_option("--port", port, "Device path of the serial converter (overrides WAYLOAD_PORT)");
+    app.add_option("--port", port,
+                   "Where the serial converters are: DESCRIPTION=PATH (the converter of that USB "
+                   "description), or a bare PATH; several separated by commas (overrides "
+                   "WAYLOAD_PORT)")
+        ->type_name("PORTS");
     app.add_option("--driver", driverName, "Converter driver: auto, tty or libftdi")
         ->check(CLI::IsMember({"auto", "tty", "libftdi"}));
     app.add_flag("--trace", trace, "Write the serial link's trace lines to stderr");
@@ -121,7 +125,13 @@ int Run(int argc, char** argv) {
     }
 
     if (!port.empty()) {
-        serial.port = std::filesystem::path(port);
+        wl::PortSetting setting = wl::ParsePortSetting(port);
+        if (!setting.error.empty()) {
+            std::fprintf(stderr, "wayload-cli: --port: %s\n", setting.error.c_str());
+            return 2;
+        }
+        serial.ports = std::move(setting.ports);
+        serial.portSettingError.clear();
     }
     if (!driverName.empty()) {
         serial.driver = *wl::ParseDriverKind(driverName);
@@ -130,6 +140,12 @@ int Run(int argc, char** argv) {
         wl::EnableTrace();
     }
 
+    // Only the commands that reach for the serial link read the port setting.
+    const bool usesSerialLink = detect->parsed() || download->parsed() || upload->parsed();
+    if (usesSerialLink && !serial.portSettingError.empty()) {
+        std::fprintf(stderr, "wayload-cli: WAYLOAD_PORT: %s\n", serial.portSettingError.c_str());
+        return 2;
+    }
     if (detect->parsed()) {
         return RunDetect(serial);
     }

@@ -25,16 +25,18 @@ SerialSettings SerialSettingsFromEnvironment() {
     if (const char* driver = std::getenv("WAYLOAD_DRIVER")) {
         settings.driver = ParseDriverKind(driver).value_or(DriverKind::Auto);
     }
-    if (const char* port = std::getenv("WAYLOAD_PORT"); port != nullptr && *port != '\0') {
-        settings.port = std::filesystem::path(port);
+    if (const char* port = std::getenv("WAYLOAD_PORT")) {
+        PortSetting setting = ParsePortSetting(port);
+        settings.ports = std::move(setting.ports);
+        settings.portSettingError = std::move(setting.error);
     }
     return settings;
 }
 
 std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings& settings) {
-    // An explicit port is a device path: only the tty driver can open it.
-    if (settings.port || settings.driver == DriverKind::Tty) {
-        return std::make_unique<TtyDriver>("/sys", settings.port);
+    // Explicit ports are device paths: only the tty driver can open them.
+    if (!settings.ports.empty() || settings.driver == DriverKind::Tty) {
+        return std::make_unique<TtyDriver>("/sys", settings.ports);
     }
     if (settings.driver == DriverKind::LibFtdi) {
         return std::make_unique<LibFtdiDriver>();

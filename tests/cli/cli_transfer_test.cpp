@@ -344,6 +344,67 @@ TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
     EXPECT_TRUE(ReadFile(received) == route);
 }
 
+// A Gresa (its converter "T7310", 1 500 000 baud) on a pseudo-terminal: named with its description
+// it is taken for itself; a bare path is tried for every model's row from the first, where it
+// answers as a Pellix S.
+TEST_F(CliTransferTest, AnExplicitPortWithItsDescriptionTellsTheModelApart) {
+    WriteFile(temp / "sim" / "route.bdl", wl::test::RandomBytes(3000, 5));
+    WriteFile(temp / "sim" / "data.bdl", wl::test::RandomBytes(7000, 6));
+    const fs::path received = temp / "received.bdl";
+    SimProcess sim({"--description", "T7310", "--route", (temp / "sim" / "route.bdl").string(),
+                    "--data", (temp / "sim" / "data.bdl").string(), "--received", received.string(),
+                    "--clr-busy-ms", "0", "--cld-busy-ms", "0"});
+    ASSERT_FALSE(sim.port().empty());
+    const std::string gresa = "T7310=" + sim.port();
+
+    struct Case {
+        std::string port;
+        std::string project;
+    };
+    for (const Case& c : {Case{gresa, "5 Route"}, Case{sim.port(), "1 Route"}}) {
+        SCOPED_TRACE(c.port);
+        fs::remove(temp / "x.rvx");
+        const Outcome download =
+            RunCli(temp.path(), {"--port", c.port, "--serial", "--trace", "download", "x"});
+        ASSERT_EQ(download.exitCode, 0) << download.err;
+        EXPECT_EQ(Projects(temp / "x.rvx"), Strings{c.project});
+    }
+
+    // A Pellix route is refused after the hand-shake, before anything is erased.
+    WriteFile(temp / "Pellix" / "route.bdl", wl::test::RandomBytes(2000, 7));
+    ASSERT_EQ(RunCli(temp.path(), {"pack", "--type", "1", "pellix.rvi", "Pellix"}).exitCode, 0);
+    const Outcome refused = RunCli(
+        temp.path(), {"--port", gresa, "--serial", "--trace", "--yes", "upload", "pellix.rvi"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Contains(refused.err, "Can't store Pellix route into Gresa instrument"))
+        << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "T7310: FTDI::SendCommand OK [COM;]")) << refused.err;
+    EXPECT_FALSE(Contains(refused.err, "[CLR;]")) << refused.err;
+    EXPECT_FALSE(Contains(refused.err, "[CLD;]")) << refused.err;
+
+    // A Gresa route goes in.
+    const std::string route = wl::test::RandomBytes(6000, 8);
+    WriteFile(temp / "Gresa" / "route.bdl", route);
+    ASSERT_EQ(RunCli(temp.path(), {"pack", "--type", "5", "gresa.rvi", "Gresa"}).exitCode, 0);
+    const Outcome uploaded =
+        RunCli(temp.path(), {"--port", gresa, "--serial", "--yes", "upload", "gresa.rvi"});
+    EXPECT_EQ(uploaded.exitCode, 0) << uploaded.err;
+    for (int i = 0; i < 50 && !fs::exists(received); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ReadFile(received) == route);
+}
+
+TEST_F(CliTransferTest, APortSettingThatCannotBeReadIsAUsageError) {
+    const Outcome typo =
+        RunCli(temp.path(), {"--port", "T7301=/dev/pts/1", "--serial", "download", "x"});
+    EXPECT_EQ(typo.exitCode, 2);
+    EXPECT_EQ(typo.err,
+              "wayload-cli: --port: \"T7301\" is no converter description of the instruments "
+              "(T7300-III, T7300-IV, T7300-EX, T7310)\n");
+    EXPECT_FALSE(fs::exists(temp / "x.rvx"));
+}
+
 }  // namespace
 
 namespace {

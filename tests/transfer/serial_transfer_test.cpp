@@ -336,17 +336,49 @@ TEST_F(SerialUploadTest, AnInstrumentThatDoesNotAnswerIsNotRunning) {
     EXPECT_FALSE(bench.driver.isOpen());
 }
 
-TEST_F(SerialUploadTest, AnUploadTheInstrumentDoesNotAcknowledgeFails) {
-    SimulatedInstrumentConfig deaf = Pellix();
-    deaf.faults.missingAck = 2;
-    test::SimBench bench(deaf);
+// An upload is a success only when every byte of the route went out and was acknowledged.
+TEST_F(SerialUploadTest, AnUploadTheInstrumentDoesNotTakeWholeFails) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedInstrumentConfig&)> fault;
+    };
+    const Case cases[] = {
+        {"second piece unacknowledged", [](auto& config) { config.faults.missingAck = 2; }},
+        // It acknowledges every empty piece, but would never take a byte of the route.
+        {"pieces of no bytes", [](auto& config) { config.pieceSize = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedInstrumentConfig config = Pellix();
+        c.fault(config);
+        test::SimBench bench(config);
+        ui = test::FakeUi();
+        ui.files = {Import(1, route)};
+        ui.answers = {MessageAnswer::kYes};
+        UploadToSerialInstrument(ui, bench.pc, temp);
+
+        ExpectQuestionThen("Error appeared while uploading route into instrument", kAppTitle,
+                           MessageIcon::kError);
+        EXPECT_FALSE(bench.instrument.uploadComplete());
+        EXPECT_FALSE(bench.driver.isOpen());
+    }
+}
+
+// A converter pulled out during the erase is told at once, not after the erase's 50 s.
+TEST_F(SerialUploadTest, AConverterPulledOutDuringTheEraseIsToldAtOnce) {
+    SimulatedInstrumentConfig erasing = Pellix();
+    erasing.clrBusyMs = 50000;
+    test::SimBench bench(erasing);
     ui.files = {Import(1, route)};
     ui.answers = {MessageAnswer::kYes};
+    const uint32_t start = bench.clock.TickCount();
+    bench.driver.UnplugAt(start + 5000);
     UploadToSerialInstrument(ui, bench.pc, temp);
 
     ExpectQuestionThen("Error appeared while uploading route into instrument", kAppTitle,
                        MessageIcon::kError);
-    EXPECT_FALSE(bench.instrument.uploadComplete());
+    EXPECT_LT(bench.clock.TickCount() - start, 5100u);
+    EXPECT_FALSE(bench.instrument.dataErased());
     EXPECT_FALSE(bench.driver.isOpen());
 }
 
@@ -635,6 +667,8 @@ struct DownloadFailure {
     std::u16string caption;
     // After the hand-shake the instrument is let go, except where the sequence keeps it.
     bool staysConnected = false;
+    // The converter is pulled out this long after the start; the message then comes at once.
+    std::optional<uint32_t> unplugAfterMs = std::nullopt;
 };
 
 class SerialDownloadFailureTest : public SerialDownloadTest {
@@ -652,8 +686,15 @@ class SerialDownloadFailureTest : public SerialDownloadTest {
             }
         };
         ui.files = {target};
+        const uint32_t start = bench.clock.TickCount();
+        if (failure.unplugAfterMs) {
+            bench.driver.UnplugAt(start + *failure.unplugAfterMs);
+        }
         DownloadFromSerialInstrument(ui, bench.pc, tempFolder);
         limit.reset();
+        if (failure.unplugAfterMs) {
+            EXPECT_LT(bench.clock.TickCount() - start, *failure.unplugAfterMs + 100);
+        }
 
         ASSERT_EQ(ui.Texts(), Words{failure.text});
         EXPECT_EQ(ui.shown[0].message.caption, failure.caption);
@@ -677,6 +718,11 @@ TEST_F(SerialDownloadFailureTest, TheInstrumentFails) {
     const DownloadFailure failures[] = {
         {"no answer", silent, "Instrument is not running.", kError},
         {"block cut short", cutShort, "Error appeared when downloading data from Pellix S", kError},
+        // Pulled out while the hand-shake waits for an answer, or while a block waits for bytes.
+        {"converter pulled out in the hand-shake", silent, "Instrument is not running.", kError,
+         false, 2000},
+        {"converter pulled out in a block", cutShort,
+         "Error appeared when downloading data from Pellix S", kError, false, 2500},
     };
     for (const DownloadFailure& failure : failures) {
         RunFailing(failure, temp, exportFile);
