@@ -1,8 +1,6 @@
 #include "container/container_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -13,6 +11,8 @@
 #include "container/item_names.h"
 #include "container/table_text.h"
 #include "fs/file_ops.h"
+#include "platform/file_error.h"
+#include "tests/support/host.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,6 +20,7 @@ namespace BDL {
 namespace {
 
 namespace fs = std::filesystem;
+using wl::test::kOnWindows;
 using wl::test::ReadFile;
 using wl::test::TempFolder;
 using wl::test::TreeSnapshot;
@@ -160,26 +161,33 @@ TEST(ContainerFile, FolderFailsOnNamesThatCannotComeBack) {
         std::string struck;  // the entry named in the error
         const char* what;
         const char* reason;
+        // A backslash, a line feed or bytes that are not UTF-8 can be no Windows file name.
+        bool linuxOnly;
     };
     const Case cases[] = {
         {"a\\b.txt", "a\\b.txt", "file",
-         "its name holds a backslash, the separator of stored names"},
-        {"bad\xff.txt", "bad\xff.txt", "file", "its name is not valid UTF-8"},
+         "its name holds a backslash, the separator of stored names", true},
+        {"bad\xff.txt", "bad\xff.txt", "file", "its name is not valid UTF-8", true},
         {"sub\\dir/f", "sub\\dir", "directory",
-         "its name holds a backslash, the separator of stored names"},
+         "its name holds a backslash, the separator of stored names", true},
         {"x\ny", "x\ny", "file",
-         "its name holds a line feed, which the table of contents cannot keep"},
+         "its name holds a line feed, which the table of contents cannot keep", true},
         {"sub\n/f", "sub\n", "directory",
-         "its name holds a line feed, which the table of contents cannot keep"},
+         "its name holds a line feed, which the table of contents cannot keep", true},
         {"a&$&lt##b", "a&$&lt##b", "file",
          "its name holds the text \"&$&lt##\", which the table of contents reads as another "
-         "character"},
+         "character",
+         false},
         {"&$&gt##/f", "&$&gt##", "directory",
          "its name holds the text \"&$&gt##\", which the table of contents reads as another "
-         "character"},
+         "character",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        if (kOnWindows && c.linuxOnly) {
+            continue;
+        }
         TempFolder temp;
         WriteFile(temp / "R" / "first.dat", "packed before the bad name is met");
         WriteFile(temp / "R" / c.file, "content");
@@ -197,7 +205,10 @@ TEST(ContainerFile, FolderFailsOnNamesThatCannotComeBack) {
 }
 
 TEST(ContainerFile, AFileThatCannotBeOpenedSaysWhy) {
-    if (::geteuid() == 0) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoModesOnWindows;
+    }
+    if (wl::test::RunningAsRoot()) {
         GTEST_SKIP() << "root opens every file";
     }
     TempFolder temp;
@@ -252,11 +263,18 @@ TEST(ContainerFile, FileOverTheLimitFailsItsFolderAndLeavesNoPartOfAnImage) {
                          u" - it is larger than 500000000 bytes (500000001 bytes)");
     // A folder that cannot be listed fails as a whole.
     EXPECT_EQ(container.AddFolder(u"M", 1, temp / "missing", nullptr, 0, 100, error), nullptr);
-    EXPECT_EQ(error, u"Err enumerating dir content " + wl::PathToUtf16(temp / "missing") +
-                         u" - 2 : The file couldn't be located. (No such file or directory)");
+    // Windows says of a missing folder that the path is wrong.
+    const std::u16string missing =
+        kOnWindows ? wl::FileErrorReason(3)
+                   : u"2 : The file couldn't be located. (No such file or directory)";
+    EXPECT_EQ(error, u"Err enumerating dir content " + wl::PathToUtf16(temp / "missing") + u" - " +
+                         missing);
 }
 
 TEST(ContainerFile, ALinkToAFileIsPackedAsThatFile) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoLinksOnWindows;
+    }
     TempFolder temp;
     WriteFile(temp / "outside" / "secret", "measured elsewhere");
     WriteFile(temp / "R" / "kept", "k");
@@ -292,9 +310,12 @@ TEST(ContainerFile, WhatIsNeitherFileNorFolderFailsItsFolderByName) {
          "it is a link to a folder, which is not packed"},
         {"dangling", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "gone", at); },
          "it is a link that leads to no file"},
-        {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+        {"pipe", [](const fs::path& at) { ASSERT_TRUE(wl::test::MakeFifo(at)); },
          "it is a FIFO, not a file"},
     };
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoLinksOnWindows << "; " << wl::test::kNoFifosOnWindows;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder temp;
@@ -345,7 +366,11 @@ TEST(ContainerFile, TreesRoundTripAndOverwriteExistingFiles) {
     WriteFile(temp / "R" / "empty", "");
     WriteFile(temp / "R" / "text.dat", wl::test::CompressibleBytes(700000, 4));
     WriteFile(temp / "R" / "sub" / "random.bin", wl::test::RandomBytes(300000, 5));
-    WriteFile(temp / "R" / "sub" / "deeper" / "n\xc3\xa4me <1>.txt", "umlaut");
+    // "<" and ">" must come back through the table's escapes; Windows names cannot hold them.
+    WriteFile(
+        temp / "R" / "sub" / "deeper" /
+            wl::Utf8ToPath(kOnWindows ? "n\xc3\xa4me (1) \xe6\x97\xa5.txt" : "n\xc3\xa4me <1>.txt"),
+        "umlaut");
     fs::create_directories(temp / "R" / "sub" / "emptydir");
     Pack(temp / "out.rdx", {temp / "R"});
 
@@ -547,6 +572,9 @@ TEST(ContainerFile, VerifyInsistsOnTheRecordedSize) {
 }
 
 TEST(ContainerFile, UnpackNeverWritesThroughALinkInTheDestination) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoLinksOnWindows;
+    }
     TempFolder temp;
     WriteFile(temp / "R" / "sub" / "f", "new");
     WriteFile(temp / "R" / "g", "new");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/instrument/scripted_driver.h"
+#include "tests/support/host.h"
 
 namespace wl {
 namespace {
@@ -46,11 +47,11 @@ TEST(DriverChoice, NamesAndEnvironment) {
     EXPECT_EQ(ParseDriverKind("libftdi"), DriverKind::LibFtdi);
     EXPECT_EQ(ParseDriverKind("auto"), DriverKind::Auto);
     EXPECT_EQ(ParseDriverKind("d2xx"), std::nullopt);
-    ::setenv("WAYLOAD_PORT", "/dev/pts/9", 1);
-    ::setenv("WAYLOAD_DRIVER", "libftdi", 1);
+    test::SetEnvironment("WAYLOAD_PORT", "/dev/pts/9");
+    test::SetEnvironment("WAYLOAD_DRIVER", "libftdi");
     const SerialSettings settings = SerialSettingsFromEnvironment();
-    ::unsetenv("WAYLOAD_PORT");
-    ::unsetenv("WAYLOAD_DRIVER");
+    test::UnsetEnvironment("WAYLOAD_PORT");
+    test::UnsetEnvironment("WAYLOAD_DRIVER");
     EXPECT_EQ(settings.port, std::filesystem::path("/dev/pts/9"));
     EXPECT_EQ(settings.driver, DriverKind::LibFtdi);
     EXPECT_EQ(SerialSettingsFromEnvironment().port, std::nullopt);

@@ -11,87 +11,105 @@
 
 namespace wl {
 
+namespace {
+
+// The descriptor kept in a ByteFile's handle.
+int Fd(intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+}  // namespace
+
 ByteFile::ByteFile(ByteFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : handle_(std::exchange(other.handle_, kNoHandle)),
+      written_(other.written_),
+      path_(std::move(other.path_)) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
+        if (IsOpen()) {
+            ::close(Fd(handle_));
         }
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::exchange(other.handle_, kNoHandle);
+        written_ = other.written_;
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
 ByteFile::~ByteFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (IsOpen()) {
+        ::close(Fd(handle_));
     }
 }
 
 bool ByteFile::OpenForReading(const std::filesystem::path& path, int& error) {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (IsOpen()) {
+        ::close(Fd(handle_));
     }
     // Non-blocking, so that a FIFO in place of a file cannot stall the open; only regular files
     // are byte files, and for them the flag changes nothing.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    error = fd_ < 0 ? errno : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    error = fd < 0 ? errno : 0;
     path_ = path;
-    if (fd_ < 0) {
+    written_ = false;
+    handle_ = fd < 0 ? kNoHandle : fd;
+    if (fd < 0) {
         return false;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd_);
-        fd_ = -1;
+        ::close(fd);
+        handle_ = kNoHandle;
         return false;
     }
     return true;
 }
 
 bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, Links links) {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (IsOpen()) {
+        ::close(Fd(handle_));
     }
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollow, 0666);
-    error = fd_ < 0 ? errno : 0;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollow, 0666);
+    error = fd < 0 ? errno : 0;
     path_ = path;
-    return fd_ >= 0;
+    written_ = false;
+    handle_ = fd < 0 ? kNoHandle : fd;
+    return fd >= 0;
 }
 
 bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Links links,
                               FileAccess access) {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (IsOpen()) {
+        ::close(Fd(handle_));
     }
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
     const mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | noFollow, mode);
-    error = fd_ < 0 ? errno : 0;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | noFollow, mode);
+    error = fd < 0 ? errno : 0;
     path_ = path;
-    return fd_ >= 0;
+    written_ = false;
+    handle_ = fd < 0 ? kNoHandle : fd;
+    return fd >= 0;
 }
 
 FileIdentity ByteFile::Identity() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    if (::fstat(Fd(handle_), &st) != 0) {
         Fail(errno);
     }
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void ByteFile::Fail(int error) const {
-    throw FileError(FileErrorCauseFromErrno(error), error, path_);
+    throw FileError(FileErrorCauseOf(error), error, path_);
 }
 
 int64_t ByteFile::Length() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    if (::fstat(Fd(handle_), &st) != 0) {
         Fail(errno);
     }
     return st.st_size;
@@ -101,13 +119,13 @@ void ByteFile::SeekTo(int64_t offset) {
     if (offset < 0) {
         Fail(EINVAL);
     }
-    if (::lseek(fd_, offset, SEEK_SET) < 0) {
+    if (::lseek(Fd(handle_), offset, SEEK_SET) < 0) {
         Fail(errno);
     }
 }
 
 int64_t ByteFile::SeekToEnd() {
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    const off_t end = ::lseek(Fd(handle_), 0, SEEK_END);
     if (end < 0) {
         Fail(errno);
     }
@@ -115,7 +133,7 @@ int64_t ByteFile::SeekToEnd() {
 }
 
 int64_t ByteFile::Position() const {
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    const off_t at = ::lseek(Fd(handle_), 0, SEEK_CUR);
     if (at < 0) {
         Fail(errno);
     }
@@ -126,7 +144,7 @@ size_t ByteFile::Read(void* buffer, size_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd_, bytes + done, size - done);
+        const ssize_t n = ::read(Fd(handle_), bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -145,7 +163,7 @@ void ByteFile::Write(const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd_, bytes + done, size - done);
+        const ssize_t n = ::write(Fd(handle_), bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -160,22 +178,22 @@ void ByteFile::Write(const void* data, size_t size) {
 }
 
 void ByteFile::Truncate(int64_t length) {
-    if (::ftruncate(fd_, length) != 0) {
+    if (::ftruncate(Fd(handle_), length) != 0) {
         Fail(errno);
     }
 }
 
 void ByteFile::Sync() {
-    if (::fsync(fd_) != 0) {
+    if (::fsync(Fd(handle_)) != 0) {
         Fail(errno);
     }
 }
 
 void ByteFile::Close() {
-    if (fd_ < 0) {
+    if (!IsOpen()) {
         return;
     }
-    const int fd = std::exchange(fd_, -1);
+    const int fd = Fd(std::exchange(handle_, kNoHandle));
     if (::close(fd) != 0 && errno != EINTR) {
         Fail(errno);
     }
