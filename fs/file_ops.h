@@ -119,7 +119,8 @@ bool SplitTokens(std::u16string_view text, std::u16string_view separators,
                  std::vector<std::u16string>& pieces);
 
 // True when `name` can become one folder or file name: not empty, not "." or "..", no separator
-// ('/' or '\'), no NUL, and representable on disk.
+// ('/' or '\'), no NUL, and representable on disk; on Windows also within Windows' naming rules
+// (no drive or stream colon, no device name; see windows_names.h).
 bool IsPlainName(std::u16string_view name);
 
 }  // namespace wl

@@ -9,6 +9,7 @@
 
 #include "common/utf16.h"
 #include "container/container_file.h"
+#include "container/item_names.h"
 #include "platform/file_error.h"
 #include "tests/cli/cli_host.h"
 #include "tests/cli/run_cli.h"
@@ -203,6 +204,47 @@ TEST_F(CliTest, NamesInAnyScriptOnTheCommandLineAndInTheTree) {
     // A failure names the path as it was given.
     Outcome missing = RunCli(temp.path(), {"list", "fehlt-ä.rdx"});
     EXPECT_EQ(missing.err.rfind("wayload-cli: fehlt-ä.rdx: ", 0), 0u) << missing.err;
+}
+
+// A project or an item Windows would read as a device, another drive or a data stream: extracted
+// as it stands on Linux, refused on Windows before anything is written.
+TEST_F(CliTest, ExtractRefusesOnWindowsWhatWindowsReadsAsAnotherPlace) {
+    struct Case {
+        const char* what;
+        std::u16string project;
+        std::u16string item;
+        std::string told;  // on Windows
+    };
+    const Case cases[] = {
+        {"device project", u"CON", u"\\f", "project name 'CON' is not one plain folder name"},
+        {"device with extension", u"nul.txt", u"\\f",
+         "project name 'nul.txt' is not one plain folder name"},
+        {"drive in an item", u"P", u"\\sub\\D:x", "Invalid item name '\\sub\\D:x'"},
+        {"stream of an item", u"P", u"\\f:stream", "Invalid item name '\\f:stream'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string table = u"<ProjectList><Projects><Project><Name>" + c.project +
+                                     u"</Name><Items><ProjectItem><Name>" + c.item +
+                                     u"</Name><Type>1</Type></ProjectItem></Items><Type>1</Type>"
+                                     u"</Project></Projects></ProjectList>";
+        WriteFile(temp / "odd.rdx", wl::test::Utf16Le(table) + std::string(8, '\0'));
+        fs::remove_all(temp / "dest");
+        const Outcome outcome = RunCli(temp.path(), {"extract", "odd.rdx", "dest"});
+        if (kOnWindows) {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(outcome.err, "wayload-cli: odd.rdx: " + c.told + "\n");
+            // At most the empty folder of a project whose items were refused.
+            if (fs::exists(temp / "dest")) {
+                const Snapshot tree = TreeSnapshot(temp / "dest");
+                EXPECT_TRUE(tree.empty() || tree == (Snapshot{{"P", "<dir>"}}));
+            }
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_TRUE(fs::is_directory(temp / "dest" / *wl::Utf16ToPath(c.project) /
+                                         *wl::RelativePathFromItemName(c.item)));
+        }
+    }
 }
 
 // A project unpacked beside its own container: the container being read is never emptied.

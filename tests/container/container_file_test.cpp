@@ -226,20 +226,32 @@ TEST(ContainerFile, AProjectIsNamedOnlyByOnePlainNameThatComesBack) {
     struct Case {
         std::u16string name;
         const char* reason;
+        // Refused on Windows alone, which would unpack it as a device, a drive or a stream.
+        bool windowsOnly = false;
     };
     const Case cases[] = {
         {u"C\\D", "a project's name must be one plain folder name"},
         {u"a/b", "a project's name must be one plain folder name"},
         {u"..", "a project's name must be one plain folder name"},
         {u"", "a project's name must be one plain folder name"},
-        {u"R\n1", "its name holds a line feed, which the table of contents cannot keep"},
+        // Windows names cannot hold a line feed at all.
+        {u"R\n1", kOnWindows
+                      ? "a project's name must be one plain folder name"
+                      : "its name holds a line feed, which the table of contents cannot keep"},
         {u"R&$&lt##1",
          "its name holds the text \"&$&lt##\", which the table of contents reads as another "
          "character"},
+        {u"CON", "a project's name must be one plain folder name", true},
+        {u"nul.txt", "a project's name must be one plain folder name", true},
+        {u"D:x", "a project's name must be one plain folder name", true},
+        {u"R.", "a project's name must be one plain folder name", true},
     };
     TempFolder temp;
     WriteFile(temp / "R" / "a.dat", "a");
     for (const Case& c : cases) {
+        if (c.windowsOnly && !kOnWindows) {
+            continue;
+        }
         ContainerFile container;
         ASSERT_TRUE(container.Create(temp / "out.rdx"));
         std::u16string error;
@@ -484,6 +496,44 @@ TEST(ContainerFile, UnpackRefusesUnsafeNamesBeforeWritingAnything) {
         EXPECT_FALSE(fs::exists(temp / "escaped"));
         EXPECT_FALSE(container.VerifyProject(*container.GetProjectList().projects.Get(0), nullptr,
                                              0, 100, error));
+    }
+}
+
+// Names that are plain on Linux but that Windows would read as another drive, a data stream or a
+// device, or cut at their end: refused on Windows before anything is written, unpacked as they
+// stand on Linux.
+TEST(ContainerFile, UnpackRefusesOnWindowsWhatWindowsReadsAsAnotherPlace) {
+    const std::string good = Image("data");
+    const std::u16string names[] = {
+        u"\\sub\\D:x", u"\\a:stream", u"\\CON",  u"\\nul.txt", u"\\COM1\\x",
+        u"\\lpt9.log", u"\\end.",     u"\\end ", u"\\a<b",     u"\\why?",
+    };
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(wl::Utf16ToUtf8(name));
+        TempFolder temp;
+        std::u16string table = OneFileTable(name, 4, static_cast<int64_t>(good.size()), 0);
+        // A folder item for the file's folder comes first, as the packer writes it.
+        if (const size_t folderEnd = name.rfind(u'\\'); folderEnd > 0) {
+            table.insert(table.find(u"<Items>") + 7, u"<ProjectItem><Name>" +
+                                                         name.substr(0, folderEnd) +
+                                                         u"</Name><Type>1</Type></ProjectItem>");
+        }
+        WriteContainer(temp / "c", good, table);
+        ContainerFile container;
+        ASSERT_TRUE(container.Open(temp / "c"));
+        fs::create_directory(temp / "dest");
+        std::u16string error;
+        const bool unpacked = container.ExtractProject(*container.GetProjectList().projects.Get(0),
+                                                       temp / "dest", nullptr, 0, 100, error);
+        if (kOnWindows) {
+            EXPECT_FALSE(unpacked);
+            EXPECT_EQ(wl::Utf16ToUtf8(error).rfind("Invalid item name", 0), 0u)
+                << wl::Utf16ToUtf8(error);
+            EXPECT_TRUE(fs::is_empty(temp / "dest"));
+        } else {
+            ASSERT_TRUE(unpacked) << wl::Utf16ToUtf8(error);
+            EXPECT_EQ(ReadFile(temp / "dest" / *wl::RelativePathFromItemName(name)), "data");
+        }
     }
 }
 
