@@ -6,19 +6,12 @@
 
 #include "fs/file_ops.h"
 #include "platform/creation_security_windows.h"
-#include "platform/long_path_windows.h"
 
 namespace wl {
 
 bool CreatePrivateFolder(const std::filesystem::path& path) {
-    if (path.empty()) {
-        ::SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
     // Only a folder made here counts: one already there may belong to someone else.
-    CreationSecurity security(FileAccess::kOwnerOnly);
-    return security.ok() &&
-           ::CreateDirectoryW(ExtendedPath(path).c_str(), security.attributes()) != 0;
+    return CreateFolderWithAccess(path, FileAccess::kOwnerOnly);
 }
 
 std::filesystem::path GetTempFolderPath() {

@@ -63,6 +63,8 @@ class ByteFile {
 
   private:
     [[noreturn]] void Fail(int error) const;
+    // Closes the system's handle of an open file, not asking whether that worked.
+    static void Release(intptr_t handle);
 
     // The system's handle of the open file: a file descriptor on Linux, a HANDLE on Windows.
     static constexpr intptr_t kNoHandle = -1;

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/file_error.h"
-
 namespace wl {
 
 namespace {
@@ -20,32 +18,13 @@ int Fd(intptr_t handle) {
 
 }  // namespace
 
-ByteFile::ByteFile(ByteFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      written_(other.written_),
-      path_(std::move(other.path_)) {}
-
-ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
-    if (this != &other) {
-        if (IsOpen()) {
-            ::close(Fd(handle_));
-        }
-        handle_ = std::exchange(other.handle_, kNoHandle);
-        written_ = other.written_;
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-ByteFile::~ByteFile() {
-    if (IsOpen()) {
-        ::close(Fd(handle_));
-    }
+void ByteFile::Release(intptr_t handle) {
+    ::close(Fd(handle));
 }
 
 bool ByteFile::OpenForReading(const std::filesystem::path& path, int& error) {
     if (IsOpen()) {
-        ::close(Fd(handle_));
+        Release(handle_);
     }
     // Non-blocking, so that a FIFO in place of a file cannot stall the open; only regular files
     // are byte files, and for them the flag changes nothing.
@@ -69,7 +48,7 @@ bool ByteFile::OpenForReading(const std::filesystem::path& path, int& error) {
 
 bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, Links links) {
     if (IsOpen()) {
-        ::close(Fd(handle_));
+        Release(handle_);
     }
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollow, 0666);
@@ -83,7 +62,7 @@ bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, L
 bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Links links,
                               FileAccess access) {
     if (IsOpen()) {
-        ::close(Fd(handle_));
+        Release(handle_);
     }
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
     const mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
@@ -101,10 +80,6 @@ FileIdentity ByteFile::Identity() const {
         Fail(errno);
     }
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
-void ByteFile::Fail(int error) const {
-    throw FileError(FileErrorCauseOf(error), error, path_);
 }
 
 int64_t ByteFile::Length() const {

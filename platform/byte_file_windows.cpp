@@ -9,7 +9,6 @@
 
 #include "platform/byte_file.h"
 #include "platform/creation_security_windows.h"
-#include "platform/file_error.h"
 #include "platform/long_path_windows.h"
 
 namespace wl {
@@ -58,32 +57,13 @@ HANDLE OpenWritable(const std::filesystem::path& path, ByteFile::Links links, Fi
 
 }  // namespace
 
-ByteFile::ByteFile(ByteFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      written_(other.written_),
-      path_(std::move(other.path_)) {}
-
-ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
-    if (this != &other) {
-        if (IsOpen()) {
-            ::CloseHandle(Native(handle_));
-        }
-        handle_ = std::exchange(other.handle_, kNoHandle);
-        written_ = other.written_;
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-ByteFile::~ByteFile() {
-    if (IsOpen()) {
-        ::CloseHandle(Native(handle_));
-    }
+void ByteFile::Release(intptr_t handle) {
+    ::CloseHandle(Native(handle));
 }
 
 bool ByteFile::OpenForReading(const std::filesystem::path& path, int& error) {
     if (IsOpen()) {
-        ::CloseHandle(Native(handle_));
+        Release(handle_);
     }
     path_ = path;
     written_ = false;
@@ -123,7 +103,7 @@ bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, L
 bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Links links,
                               FileAccess access) {
     if (IsOpen()) {
-        ::CloseHandle(Native(handle_));
+        Release(handle_);
     }
     path_ = path;
     written_ = false;
@@ -139,10 +119,6 @@ FileIdentity ByteFile::Identity() const {
     }
     return {info.dwVolumeSerialNumber,
             (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-void ByteFile::Fail(int error) const {
-    throw FileError(FileErrorCauseOf(error), error, path_);
 }
 
 int64_t ByteFile::Length() const {

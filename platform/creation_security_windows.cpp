@@ -2,6 +2,8 @@
 
 #include <aclapi.h>
 
+#include "platform/long_path_windows.h"
+
 namespace wl {
 
 CreationSecurity::CreationSecurity(FileAccess access) {
@@ -72,6 +74,16 @@ bool CreationSecurity::Finish(PSID trustee, TRUSTEE_TYPE type, bool isProtected)
     attributes_.lpSecurityDescriptor = &descriptor_;
     attributes_.bInheritHandle = FALSE;
     return true;
+}
+
+bool CreateFolderWithAccess(const std::filesystem::path& path, FileAccess access) {
+    if (path.empty()) {
+        ::SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    CreationSecurity security(access);
+    return security.ok() &&
+           ::CreateDirectoryW(ExtendedPath(path).c_str(), security.attributes()) != 0;
 }
 
 }  // namespace wl

@@ -8,6 +8,7 @@
 
 #include <accctrl.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/byte_file.h"
@@ -37,5 +38,9 @@ class CreationSecurity {
     SECURITY_ATTRIBUTES attributes_{};
     bool ok_ = false;
 };
+
+// Creates one folder with the given access; false (GetLastError says why) when it could not be
+// made, also when something is there already.
+bool CreateFolderWithAccess(const std::filesystem::path& path, FileAccess access);
 
 }  // namespace wl
