@@ -15,8 +15,9 @@
 namespace {
 
 // Paths on the command line are UTF-8 texts made paths by Utf8ToPath: CLI11 itself would convert
-// them through the system's code page on Windows.
-CLI::Option* AddPath(CLI::App& app, const std::string& name, std::filesystem::path& path,
+// them through the system's code page on Windows. `Path` is a path or an optional one.
+template <typename Path>
+CLI::Option* AddPath(CLI::App& app, const std::string& name, Path& path,
                      const std::string& description) {
     return app.add_option_function<std::string>(
         name, [&path](const std::string& text) { path = wl::Utf8ToPath(text); }, description);
@@ -60,12 +61,8 @@ int Run(const std::vector<std::string>& arguments) {
     bool answerNo = false;
     const std::string transferGroup = "Download and upload";
     CLI::Option* analyzer =
-        app.add_option_function<std::string>(
-               "--analyzer",
-               [&transfer](const std::string& root) {
-                   transfer.analyzerRoot = wl::Utf8ToPath(root);
-               },
-               "Take ROOT as a connected analyzer's drive root instead of detecting one")
+        AddPath(app, "--analyzer", transfer.analyzerRoot,
+                "Take ROOT as a connected analyzer's drive root instead of detecting one")
             ->type_name("ROOT")
             ->group(transferGroup);
     app.add_option("--model", modelName, "The model of the --analyzer")

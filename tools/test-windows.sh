@@ -16,6 +16,7 @@ cmake --build build -j2 --target wayload-cli
 export WINEDEBUG=-all
 # One wine server for all the tests, kept running between them: a test started while the server
 # of the one before is shutting down could fail to start. The first start also fills the prefix.
-wineserver -p 60
+# (A server that is running already stays up while the tests keep starting.)
+wineserver -p 60 || true
 wine cmd /c exit >/dev/null 2>&1 || true
 ctest --test-dir build-windows --output-on-failure -j2
