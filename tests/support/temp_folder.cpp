@@ -5,6 +5,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "fs/file_ops.h"
+
 namespace wl::test {
 
 TempFolder::TempFolder() {
@@ -32,7 +34,9 @@ TempFolder::~TempFolder() {
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    // The program's own deletion: on Windows it also takes paths beyond 260 characters, which
+    // some tests make.
+    DeleteTree(path_);
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
