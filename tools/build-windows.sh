@@ -39,7 +39,8 @@ rm -rf "$build/package" && mkdir -p "$stage"
 cp locale/languages/*.lng "$stage/"
 cp LICENSE "$stage/LICENSE.txt"
 for dll in $("$triple-objdump" -p "$stage/wayload-cli.exe" | sed -n 's/^\s*DLL Name: //p'); do
-    found=$(find "/usr/$triple" /usr/lib/gcc/"$triple" -iname "$dll" -print -quit 2>/dev/null || true)
+    found=$(find "/usr/$triple" "/usr/lib/gcc/$triple" -iname "$dll" -print -quit 2>/dev/null ||
+        true)
     if [ -n "$found" ]; then
         cp "$found" "$stage/"
     fi
