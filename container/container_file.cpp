@@ -1,9 +1,5 @@
 #include "container/container_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -32,15 +28,19 @@ namespace {
 constexpr size_t kTableWritePiece = 64 * 1024;
 
 std::u16string SystemErrorText(int error) {
-    return wl::Utf8ToUtf16(std::strerror(error));
+    return wl::SystemErrorWords(error);
 }
+
+using NativeText = std::filesystem::path::string_type;
 
 // The part of a listed path below the packed folder.
 std::filesystem::path RelativeToFolder(const std::filesystem::path& entry,
-                                       const std::string& folderText) {
-    const std::string& text = entry.native();
+                                       const NativeText& folderText) {
+    const NativeText& text = entry.native();
     if (text.size() > folderText.size() && text.compare(0, folderText.size(), folderText) == 0) {
-        const size_t skip = folderText.size() + (folderText.back() == '/' ? 0 : 1);
+        const bool separated = folderText.back() == '/' ||
+                               folderText.back() == std::filesystem::path::preferred_separator;
+        const size_t skip = folderText.size() + (separated ? 0 : 1);
         return std::filesystem::path(text.substr(skip));
     }
     return entry.lexically_relative(folderText);
@@ -49,21 +49,21 @@ std::filesystem::path RelativeToFolder(const std::filesystem::path& entry,
 // True unless a folder on the way from `destination` down `relative` is a symbolic link, which
 // could lead a write out of the destination. Real folders seen are remembered.
 bool NoLinkOnTheWay(const std::filesystem::path& destination, const std::filesystem::path& relative,
-                    std::unordered_set<std::string>& realFolders) {
+                    std::unordered_set<NativeText>& realFolders) {
     std::filesystem::path prefix;
     for (const auto& component : relative) {
         prefix /= component;
         if (realFolders.contains(prefix.native())) {
             continue;
         }
-        struct stat st {};
-        if (::lstat((destination / prefix).c_str(), &st) != 0) {
+        const wl::PathKind kind = wl::KindAt(destination / prefix);
+        if (kind == wl::PathKind::kNothing) {
             return true;  // the rest does not exist yet and will be made as real folders
         }
-        if (S_ISLNK(st.st_mode)) {
+        if (kind == wl::PathKind::kLink) {
             return false;
         }
-        if (!S_ISDIR(st.st_mode)) {
+        if (kind != wl::PathKind::kFolder) {
             return true;  // creating below a file fails on its own
         }
         realFolders.insert(prefix.native());
@@ -174,7 +174,7 @@ Project* ContainerFile::AddFolder(const std::u16string& name, int32_t type,
                            wl::FileErrorReason(unlisted.error));
         return nullptr;
     }
-    const std::string folderText = folder.native();
+    const NativeText folderText = folder.native();
     for (const wl::TreeEntry& entry : entries) {
         std::u16string reason;
         if (!wl::ItemNameFromRelativePath(RelativeToFolder(entry.path, folderText), reason)) {
@@ -406,7 +406,7 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
     // is never emptied or written over.
     const wl::FileIdentity container = file_.Identity();
     constexpr const char16_t* kLinkOnTheWay = u"a folder on its way is a symbolic link";
-    std::unordered_set<std::string> realFolders;
+    std::unordered_set<NativeText> realFolders;
     for (size_t i = 0; i < n; ++i) {
         ReportProgress(progress, from, to, i, n);
         const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
@@ -414,7 +414,7 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
         if (item.type == ProjectItem::kDirectory) {
             const bool safe = NoLinkOnTheWay(destination, relatives[i], realFolders);
             if (!safe || !wl::CreateFolderPath(target)) {
-                const int code = errno;
+                const int code = wl::LastSystemError();
                 error = WithReason(Format("Err creating directory %s", {PathToUtf16(target)}),
                                    safe ? wl::FileErrorReason(code) : kLinkOnTheWay);
                 return false;

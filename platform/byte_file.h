@@ -28,7 +28,8 @@ class ByteFile {
     ByteFile& operator=(ByteFile&& other) noexcept;
     ~ByteFile();
 
-    // Both answer false and leave errno's value in `error` when the file cannot be opened.
+    // Both answer false and leave the system's error code (errno on Linux, GetLastError's code on
+    // Windows) in `error` when the file cannot be opened.
     bool OpenForReading(const std::filesystem::path& path, int& error);
     enum class Links { Follow, Refuse };
     // Creates the file, or empties it if it exists; with Links::Refuse a symbolic link at the
@@ -40,7 +41,7 @@ class ByteFile {
     bool OpenForWriting(const std::filesystem::path& path, int& error, Links links,
                         FileAccess access = FileAccess::kEveryone);
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != kNoHandle; }
     // Which file on which device this is, whatever path reached it.
     FileIdentity Identity() const;
     const std::filesystem::path& path() const { return path_; }
@@ -62,8 +63,15 @@ class ByteFile {
 
   private:
     [[noreturn]] void Fail(int error) const;
+    // Closes the system's handle of an open file, not asking whether that worked.
+    static void Release(intptr_t handle);
 
-    int fd_ = -1;
+    // The system's handle of the open file: a file descriptor on Linux, a HANDLE on Windows.
+    static constexpr intptr_t kNoHandle = -1;
+    intptr_t handle_ = kNoHandle;
+    // Whether anything was written, so that closing a written file brings it onto the device
+    // where the system has no flush of a whole file system for the unprivileged user.
+    bool written_ = false;
     std::filesystem::path path_;
 };
 
