@@ -122,6 +122,15 @@ bool WriteAttribute(const std::filesystem::path& path, const std::string& text) 
     return written;
 }
 
+// What the user can do about a device that is there but refused: EACCES and EPERM are rights
+// the user lacks, EBUSY another program (ModemManager or brltty, often) that holds the device.
+ConverterRefusal RefusalOf(const std::filesystem::path& device, int error) {
+    const RefusalCause cause = error == EBUSY ? RefusalCause::HeldByProgramOrService
+                               : error == EACCES || error == EPERM ? RefusalCause::NotAllowed
+                                                                   : RefusalCause::Other;
+    return ConverterRefusal{device.string(), cause, error};
+}
+
 FtStatus OpenFailure(int error) {
     return error == ENOENT || error == ENODEV || error == ENXIO ? ft::kDeviceNotFound
                                                                 : ft::kDeviceNotOpened;
@@ -189,7 +198,7 @@ FtStatus TtyDriver::OpenDevice(const std::filesystem::path& device,
         const FtStatus status = OpenFailure(error);
         if (status == ft::kDeviceNotOpened) {
             // There, but not ours to use: the user is told why, not "no instrument".
-            lastRefusal_ = ConverterRefusal{device.string(), error};
+            lastRefusal_ = RefusalOf(device, error);
         }
         return status;
     }
@@ -197,13 +206,13 @@ FtStatus TtyDriver::OpenDevice(const std::filesystem::path& device,
     // failing it leaves the holder's exclusive mode alone.
     if (::flock(port.fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(port.fd);
-        lastRefusal_ = ConverterRefusal{device.string(), EBUSY};  // another program holds it
+        lastRefusal_ = RefusalOf(device, EBUSY);  // another program holds it
         return ft::kDeviceNotOpened;
     }
     if (::ioctl(port.fd, TIOCEXCL) != 0 || !MakeRaw(port.fd)) {
         const int error = errno;
         ::close(port.fd);
-        lastRefusal_ = ConverterRefusal{device.string(), error};
+        lastRefusal_ = RefusalOf(device, error);
         return ft::kDeviceNotOpened;
     }
     handle = nextHandle_++;

@@ -124,8 +124,8 @@ TEST_F(MainWindowControllerTest, TicksFollowTheAnalyzerAndSwitchPicturesOnlyForA
 TEST_F(MainWindowControllerTest, AConverterThatCannotBeOpenedIsToldOnce) {
     MainWindowController& c = Controller();
     c.OnInitDialog();
-    const ConverterRefusal notAllowed{"/dev/ttyUSB0", EACCES};
-    const ConverterRefusal busy{"/dev/ttyUSB0", EBUSY};
+    const ConverterRefusal notAllowed{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
+    const ConverterRefusal busy{"/dev/ttyUSB0", RefusalCause::HeldByProgramOrService, EBUSY};
     struct Tick {
         std::optional<ConverterRefusal> refusal;
         size_t toldSoFar;

@@ -413,7 +413,7 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
             std::string::npos)
             << outcome.err;
         // The trace names the system's error.
-        EXPECT_NE(outcome.err.find(port + " cannot be opened: " + c.reason + " (errno"),
+        EXPECT_NE(outcome.err.find(port + " cannot be opened: " + c.reason + " (error"),
                   std::string::npos)
             << outcome.err;
     }
