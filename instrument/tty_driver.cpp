@@ -16,16 +16,13 @@
 #include <system_error>
 #include <utility>
 
+#include "instrument/baud_tolerance.h"
 #include "instrument/tty_lookup.h"
 
 namespace wl {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
-
-// A speed the kernel reports this far from the one asked for means the adapter fell back to
-// another rate (ftdi_sio answers 9600 for one its chip cannot divide down to).
-constexpr uint32_t kBaudTolerancePercent = 3;
 
 SteadyTime DeadlineAfter(uint32_t milliseconds) {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -171,11 +168,7 @@ FtStatus TtyDriver::OpenEx(const std::string& description, uint32_t flags, FtHan
     for (const PortAssignment& assigned : portSetting_) {
         const std::filesystem::path device(assigned.path);
         const TtyIdentity identity = IdentifyTty(sysfsRoot_, device);
-        // The user's own word counts over the product string the device carries.
-        const bool serves = assigned.description
-                                ? *assigned.description == description
-                                : !identity.usbProduct || *identity.usbProduct == description;
-        if (!serves) {
+        if (!EntryServes(assigned, identity.usbProduct, description)) {
             continue;
         }
         const FtStatus status = OpenDevice(device, identity.latencyTimer, handle);
@@ -318,9 +311,7 @@ FtStatus TtyDriver::SetBaudRate(FtHandle handle, uint32_t baud) {
     if (!SetLine(port->fd, line) || !GetLine(port->fd, line)) {
         return ft::kInvalidBaudRate;
     }
-    const uint64_t deviation = line.c_ospeed > baud ? line.c_ospeed - baud : baud - line.c_ospeed;
-    return deviation * 100 <= uint64_t{baud} * kBaudTolerancePercent ? ft::kOk
-                                                                     : ft::kInvalidBaudRate;
+    return BaudRateTaken(baud, line.c_ospeed) ? ft::kOk : ft::kInvalidBaudRate;
 }
 
 FtStatus TtyDriver::Purge(FtHandle handle, uint32_t mask) {
