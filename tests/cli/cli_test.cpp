@@ -403,7 +403,8 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
         Terminals terminals;
         terminals.asNobody = c.asNobody;
         const Outcome outcome = RunCli(
-            temp.path(), {"--port", port, "--driver", "tty", "--trace", "detect"}, terminals);
+            temp.path(), {"--port", port, "--driver", wl::test::kPortDriver, "--trace", "detect"},
+            terminals);
         converter.Release();
         EXPECT_EQ(outcome.exitCode, 3) << outcome.err;
         EXPECT_EQ(outcome.out, "");

@@ -244,8 +244,8 @@ TEST_F(CliTransferTest, FailuresAreToldOnStderrAndExitOne) {
          "wayload-cli: plain-file: is not a folder\n"},
         {{"download", "--analyzer", "tkb", "--select", "R1", "tkb"},
          "wayload-cli: tkb.rdx: is a folder\n"},
-        {{"--port", (temp / "no-such-port").string(), "--driver", "tty", "--serial", "download",
-          "x.rvx"},
+        {{"--port", (temp / "no-such-port").string(), "--driver", wl::test::kPortDriver, "--serial",
+          "download", "x.rvx"},
          "no instrument connected\n"},
     };
     fs::create_directory(temp / "tkb.rdx");
@@ -290,7 +290,7 @@ TEST_F(CliTransferTest, ProgressLineOnlyOnATerminal) {
 
 // The command line reaching the simulated instrument on its terminal, followed by `args`.
 Strings SerialLine(const SimProcess& sim, const Strings& args) {
-    Strings line = {"--port", sim.port(), "--driver", "tty", "--serial"};
+    Strings line = {"--port", sim.port(), "--driver", wl::test::kPortDriver, "--serial"};
     line.insert(line.end(), args.begin(), args.end());
     return line;
 }
