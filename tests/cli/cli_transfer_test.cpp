@@ -296,8 +296,8 @@ Strings SerialLine(const SimProcess& sim, const Strings& args) {
 }
 
 TEST_F(CliTransferTest, SerialDownloadPacksTheInstrumentsBlocksAsOneRoute) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
     struct Case {
         const char* what;
@@ -330,8 +330,8 @@ TEST_F(CliTransferTest, SerialDownloadPacksTheInstrumentsBlocksAsOneRoute) {
 }
 
 TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
     const fs::path received = temp / "received.bdl";
     // Erasing answers at once, so the upload does not wait the instrument's erase time.
@@ -362,8 +362,8 @@ TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
 // it is taken for itself; a bare path is tried for every model's row from the first, where it
 // answers as a Pellix S.
 TEST_F(CliTransferTest, AnExplicitPortWithItsDescriptionTellsTheModelApart) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
     WriteFile(temp / "sim" / "route.bdl", wl::test::RandomBytes(3000, 5));
     WriteFile(temp / "sim" / "data.bdl", wl::test::RandomBytes(7000, 6));
