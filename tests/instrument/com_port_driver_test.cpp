@@ -14,6 +14,7 @@
 #include "instrument/trace.h"
 #include "platform/clock.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/sim_round_trip.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -35,14 +36,6 @@ class ListedPorts : public IComPortList {
 
 std::unique_ptr<IComPortList> Listing(std::vector<ComPort> ports = {}) {
     return std::make_unique<ListedPorts>(std::move(ports));
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 31 + seed) % 256);
-    }
-    return bytes;
 }
 
 class ComPortDriverTest : public ::testing::Test {
@@ -201,7 +194,7 @@ TEST_F(ComPortDriverTest, AWriteNobodyTakesIsShort) {
     ComPortDriver driver({{std::nullopt, sim.port()}}, Listing());
     const FtHandle handle = OpenAt(driver, "T7300-IV", 1500000);
     sim.Pause();
-    const std::string block = Pattern(1 << 20, 1);
+    const std::string block = test::RandomBytes(1 << 20, 1);
     uint32_t written = 0;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(driver.Write(handle, block.data(), static_cast<uint32_t>(block.size()), written),
@@ -231,36 +224,10 @@ TEST_F(ComPortDriverTest, AConverterGoneFailsEveryTransferAndStillCloses) {
 
 // The instrument protocol over the COM port: hand-shake, download and upload.
 TEST_F(ComPortDriverTest, HandShakeDownloadAndUpload) {
-    const std::string route = Pattern(5000, 1);
-    const std::string data = Pattern(70000, 2);
-    test::WriteFile(temp / "route.bdl", route);
-    test::WriteFile(temp / "data.bdl", data);
-    const fs::path received = temp / "received.bdl";
-    test::SimProcess sim({"--version-text", "V4.2 ML", "--route", (temp / "route.bdl").string(),
-                          "--data", (temp / "data.bdl").string(), "--received", received.string()});
-    ASSERT_FALSE(sim.port().empty());
-
-    ComPortDriver driver({{"T7300-IV", sim.port()}}, Listing());
-    CT7300Instrument instrument(driver, ProgramClock(), trace);
-    ASSERT_TRUE(instrument.IsConnected());
-    ASSERT_TRUE(instrument.Connect(nullptr));
-    EXPECT_EQ(instrument.ModelCode(), 5);  // a T7300-IV whose version says "ML"
-
-    std::vector<uint8_t> gotRoute;
-    std::vector<uint8_t> gotData;
-    ASSERT_TRUE(instrument.DownloadData(gotRoute, gotData, nullptr, 30, 70));
-    EXPECT_TRUE(std::string(gotRoute.begin(), gotRoute.end()) == route);
-    EXPECT_TRUE(std::string(gotData.begin(), gotData.end()) == data);
-
-    const std::string upload = Pattern(10000, 3);
-    ASSERT_TRUE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>(upload.data()),
-                                        static_cast<uint32_t>(upload.size()), nullptr, 0, 100));
-    EXPECT_TRUE(instrument.Disconnect());
-    // The simulator writes what it received once the upload is complete.
-    for (int i = 0; i < 50 && !fs::exists(received); ++i) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(test::ReadFile(received) == upload);
+    test::ExpectHandShakeDownloadAndUpload(temp.path(), {}, [](const std::string& port) {
+        return std::make_unique<ComPortDriver>(std::vector<PortAssignment>{{"T7300-IV", port}},
+                                               Listing());
+    });
 }
 
 // A T7300-EX at 500 000 baud: the walk passes over the row at 250 000 and takes it at the next.
