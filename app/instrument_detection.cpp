@@ -1,7 +1,5 @@
 #include "app/instrument_detection.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "common/utf16.h"
 #include "instrument/t7300_instrument.h"
 #include "locale/program_texts.h"
+#include "platform/file_error.h"
 
 namespace wl {
 
@@ -22,13 +21,27 @@ std::optional<ConverterRefusal> T7300SerialProbe::Refusal() const {
 
 std::u16string ConverterRefusalText(const ConverterRefusal& refusal) {
     const ProgramTexts& texts = ProgramTextTable();
-    const std::u16string remedy = refusal.error == EBUSY ? texts.ConverterBusy
-                                  : refusal.error == EACCES || refusal.error == EPERM
-                                      ? texts.ConverterNotAllowed
-                                      : std::u16string();
+    std::u16string remedy;
+    switch (refusal.cause) {
+        case RefusalCause::NotAllowed:
+            remedy = texts.ConverterNotAllowed;
+            break;
+        case RefusalCause::HeldByProgram:
+            remedy = texts.ConverterHeld;
+            break;
+        case RefusalCause::HeldByProgramOrService:
+            remedy = texts.ConverterBusy;
+            break;
+        case RefusalCause::Other:
+            break;
+    }
+    // The format ends the sentence itself; Windows' own words end with a full stop already.
+    std::u16string reason = SystemErrorWords(refusal.error);
+    while (!reason.empty() && reason.back() == u'.') {
+        reason.pop_back();
+    }
     std::u16string text =
-        Format(texts.ConverterRefusedFmt,
-               {Utf8ToUtf16(refusal.device), Utf8ToUtf16(std::strerror(refusal.error))});
+        Format(texts.ConverterRefusedFmt, {Utf8ToUtf16(refusal.device), std::move(reason)});
     if (!remedy.empty()) {
         text += u"\r\n" + remedy;
     }

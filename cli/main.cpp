@@ -54,8 +54,12 @@ int Run(const std::vector<std::string>& arguments) {
                    "description), or a bare PATH; several separated by commas (overrides "
                    "WAYLOAD_PORT)")
         ->type_name("PORTS");
-    app.add_option("--driver", driverName, "Converter driver: auto, tty or libftdi")
-        ->check(CLI::IsMember({"auto", "tty", "libftdi"}));
+    std::string driverNames;
+    for (const std::string& name : wl::DriverNames()) {
+        driverNames += (driverNames.empty() ? "" : ", ") + name;
+    }
+    app.add_option("--driver", driverName, "Converter driver: " + driverNames)
+        ->check(CLI::IsMember(wl::DriverNames()));
     app.add_flag("--trace", trace, "Write the serial link's trace lines to stderr");
 
     // Which instrument download and upload work with, and who answers their questions.

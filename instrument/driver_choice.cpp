@@ -1,19 +1,26 @@
 #include "instrument/driver_choice.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/utf16.h"
 #include "platform/environment.h"
 
 namespace wl {
 
 std::optional<DriverKind> ParseDriverKind(const std::string& name) {
-    if (name == "auto") {
-        return DriverKind::Auto;
+    const std::vector<std::string>& names = DriverNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        return std::nullopt;
     }
-    if (name == "tty") {
-        return DriverKind::Tty;
-    }
-    if (name == "libftdi") {
-        return DriverKind::LibFtdi;
+    const std::pair<const char*, DriverKind> kinds[] = {{"auto", DriverKind::Auto},
+                                                        {"tty", DriverKind::Tty},
+                                                        {"libftdi", DriverKind::LibFtdi},
+                                                        {"com", DriverKind::Com}};
+    for (const auto& [known, kind] : kinds) {
+        if (name == known) {
+            return kind;
+        }
     }
     return std::nullopt;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // Which converter driver serves, as a setting shared by the window program and wayload-cli:
-// WAYLOAD_DRIVER ("auto", "tty" or "libftdi") and WAYLOAD_PORT (where the converters are, so that
-// a pseudo-terminal or an unusual adapter can stand in: see port_setting.h); --driver and --port
-// override them on the command line.
+// WAYLOAD_DRIVER (one of DriverNames()) and WAYLOAD_PORT (where the converters are, so that a
+// pseudo-terminal, a COM port or an unusual adapter can stand in: see port_setting.h); --driver
+// and --port override them on the command line.
 //
-// The default order tries the kernel's ftdi_sio tty first: Debian binds it to FTDI chips by
-// itself and it needs no more than membership of the dialout group. libftdi1 comes second, for a
-// chip the kernel did not bind (an unusual product id); it needs write access to the USB device
-// and detaches the kernel driver while open.
+// On Linux the default order tries the kernel's ftdi_sio tty first: Debian binds it to FTDI chips
+// by itself and it needs no more than membership of the dialout group. libftdi1 comes second, for
+// a chip the kernel did not bind (an unusual product id); it needs write access to the USB device
+// and detaches the kernel driver while open. Windows has the COM-port driver alone.
 
 #include <map>
 #include <memory>
@@ -20,7 +20,7 @@
 
 namespace wl {
 
-enum class DriverKind { Auto, Tty, LibFtdi };
+enum class DriverKind { Auto, Tty, LibFtdi, Com };
 
 struct SerialSettings {
     DriverKind driver = DriverKind::Auto;
@@ -30,7 +30,11 @@ struct SerialSettings {
     std::string portSettingError;
 };
 
-// From WAYLOAD_DRIVER and WAYLOAD_PORT; an unknown driver name leaves Auto.
+// The names of the drivers this platform has, "auto" first: "auto", "tty", "libftdi" on Linux,
+// "auto", "com" on Windows.
+const std::vector<std::string>& DriverNames();
+
+// From WAYLOAD_DRIVER and WAYLOAD_PORT; a driver name this platform does not have leaves Auto.
 SerialSettings SerialSettingsFromEnvironment();
 std::optional<DriverKind> ParseDriverKind(const std::string& name);
 

@@ -6,6 +6,11 @@
 
 namespace wl {
 
+const std::vector<std::string>& DriverNames() {
+    static const std::vector<std::string> names = {"auto", "tty", "libftdi"};
+    return names;
+}
+
 std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings& settings) {
     // Explicit ports are device paths: only the tty driver can open them.
     if (!settings.ports.empty() || settings.driver == DriverKind::Tty) {

@@ -1,15 +1,20 @@
-// The converter drivers of Windows, tried in this order. Neither the kernel's tty nor libftdi1
-// exists here; the COM-port driver is the one that belongs in this list. Until it is there no
-// converter is found on Windows, and the demo's simulated instrument (--demo --serial) is the
-// serial instrument at hand.
+// The converter driver of Windows: the COM port of the converter, found through SetupAPI by its
+// USB product string or named by the port setting. Neither the kernel's tty nor libftdi1 exists
+// here.
 
+#include "instrument/com_port_driver_windows.h"
+#include "instrument/com_port_list_windows.h"
 #include "instrument/driver_choice.h"
 
 namespace wl {
 
-std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings&) {
-    std::vector<std::unique_ptr<IFtdiDriver>> drivers;
-    return std::make_unique<FallbackDriver>(std::move(drivers));
+const std::vector<std::string>& DriverNames() {
+    static const std::vector<std::string> names = {"auto", "com"};
+    return names;
+}
+
+std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings& settings) {
+    return std::make_unique<ComPortDriver>(settings.ports, std::make_unique<SetupApiComPorts>());
 }
 
 }  // namespace wl

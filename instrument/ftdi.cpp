@@ -1,11 +1,10 @@
 #include "instrument/ftdi.h"
 
-#include <cstring>
-
 #include <algorithm>
 #include <span>
 
 #include "common/format.h"
+#include "platform/file_error.h"
 
 namespace wl {
 
@@ -56,9 +55,9 @@ bool FTDI::Open(const std::optional<std::string>& description, int32_t baud) {
     if (lastStatus_ != ft::kOk) {
         TraceLine(Format("%hS: ERROR FT_OpenEx (%d)", {Narrow{description_}, lastStatus_}));
         if (const auto refusal = driver_.LastRefusal()) {
-            TraceLine(Format("%hS: %hS cannot be opened: %hS (errno %d)",
+            TraceLine(Format("%hS: %hS cannot be opened: %s (error %d)",
                              {Narrow{description_}, Narrow{refusal->device},
-                              Narrow{std::strerror(refusal->error)}, refusal->error}));
+                              SystemErrorWords(refusal->error), refusal->error}));
         }
         handle_ = 0;
         return false;

@@ -32,10 +32,25 @@ inline constexpr uint8_t kParityNone = 0;
 // An open device; 0 is none.
 using FtHandle = uintptr_t;
 
-// A converter that is there but could not be opened: its device and the system's reason (an
-// errno: EACCES when the user may not use it, EBUSY when another program holds it).
+// Why a converter that is there could not be opened, as far as the user can do something about
+// it.
+enum class RefusalCause {
+    // Nothing the program knows a remedy for; the system's words say what happened.
+    Other,
+    // The user may not use the device (on Linux: the udev rule or the group "dialout").
+    NotAllowed,
+    // Another program holds it.
+    HeldByProgram,
+    // Another program holds it, possibly one of the system's services that take such converters
+    // on Linux.
+    HeldByProgramOrService,
+};
+
+// A converter that is there but could not be opened: its device as the user names it, the cause
+// and the system's own error code (errno on Linux, GetLastError's code on Windows).
 struct ConverterRefusal {
     std::string device;
+    RefusalCause cause = RefusalCause::Other;
     int error = 0;
     bool operator==(const ConverterRefusal&) const = default;
 };

@@ -66,7 +66,9 @@ FtStatus LibFtdiDriver::OpenEx(const std::string& description, uint32_t flags, F
             status = ft::kDeviceNotOpened;
             char device[32];
             std::snprintf(device, sizeof device, "USB %04x:%04x", kVendorFtdi, product);
-            lastRefusal_ = ConverterRefusal{device, result == -5 ? EBUSY : EACCES};
+            lastRefusal_ =
+                result == -5 ? ConverterRefusal{device, RefusalCause::HeldByProgramOrService, EBUSY}
+                             : ConverterRefusal{device, RefusalCause::NotAllowed, EACCES};
         }
     }
     if (status != ft::kOk) {

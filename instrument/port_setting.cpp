@@ -75,4 +75,12 @@ PortSetting ParsePortSetting(std::string_view text) {
     return setting;
 }
 
+bool EntryServes(const PortAssignment& entry, const std::optional<std::string>& usbProduct,
+                 const std::string& description) {
+    if (entry.description) {
+        return *entry.description == description;
+    }
+    return !usbProduct || *usbProduct == description;
+}
+
 }  // namespace wl

@@ -30,4 +30,11 @@ struct PortSetting {
 // description must be one the model table knows, with its letter case.
 PortSetting ParsePortSetting(std::string_view text);
 
+// Whether the converter at an entry's path may be opened for `description`: an entry assigned a
+// description serves that description alone (the user's word counts over what the device says of
+// itself); a bare path serves the USB product string of the device behind it, or every
+// description when it has none (a pseudo-terminal, an on-board port).
+bool EntryServes(const PortAssignment& entry, const std::optional<std::string>& usbProduct,
+                 const std::string& description);
+
 }  // namespace wl

@@ -16,16 +16,13 @@
 #include <system_error>
 #include <utility>
 
+#include "instrument/baud_tolerance.h"
 #include "instrument/tty_lookup.h"
 
 namespace wl {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
-
-// A speed the kernel reports this far from the one asked for means the adapter fell back to
-// another rate (ftdi_sio answers 9600 for one its chip cannot divide down to).
-constexpr uint32_t kBaudTolerancePercent = 3;
 
 SteadyTime DeadlineAfter(uint32_t milliseconds) {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -122,6 +119,15 @@ bool WriteAttribute(const std::filesystem::path& path, const std::string& text) 
     return written;
 }
 
+// What the user can do about a device that is there but refused: EACCES and EPERM are rights
+// the user lacks, EBUSY another program (ModemManager or brltty, often) that holds the device.
+ConverterRefusal RefusalOf(const std::filesystem::path& device, int error) {
+    const RefusalCause cause = error == EBUSY ? RefusalCause::HeldByProgramOrService
+                               : error == EACCES || error == EPERM ? RefusalCause::NotAllowed
+                                                                   : RefusalCause::Other;
+    return ConverterRefusal{device.string(), cause, error};
+}
+
 FtStatus OpenFailure(int error) {
     return error == ENOENT || error == ENODEV || error == ENXIO ? ft::kDeviceNotFound
                                                                 : ft::kDeviceNotOpened;
@@ -162,11 +168,7 @@ FtStatus TtyDriver::OpenEx(const std::string& description, uint32_t flags, FtHan
     for (const PortAssignment& assigned : portSetting_) {
         const std::filesystem::path device(assigned.path);
         const TtyIdentity identity = IdentifyTty(sysfsRoot_, device);
-        // The user's own word counts over the product string the device carries.
-        const bool serves = assigned.description
-                                ? *assigned.description == description
-                                : !identity.usbProduct || *identity.usbProduct == description;
-        if (!serves) {
+        if (!EntryServes(assigned, identity.usbProduct, description)) {
             continue;
         }
         const FtStatus status = OpenDevice(device, identity.latencyTimer, handle);
@@ -189,7 +191,7 @@ FtStatus TtyDriver::OpenDevice(const std::filesystem::path& device,
         const FtStatus status = OpenFailure(error);
         if (status == ft::kDeviceNotOpened) {
             // There, but not ours to use: the user is told why, not "no instrument".
-            lastRefusal_ = ConverterRefusal{device.string(), error};
+            lastRefusal_ = RefusalOf(device, error);
         }
         return status;
     }
@@ -197,13 +199,13 @@ FtStatus TtyDriver::OpenDevice(const std::filesystem::path& device,
     // failing it leaves the holder's exclusive mode alone.
     if (::flock(port.fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(port.fd);
-        lastRefusal_ = ConverterRefusal{device.string(), EBUSY};  // another program holds it
+        lastRefusal_ = RefusalOf(device, EBUSY);  // another program holds it
         return ft::kDeviceNotOpened;
     }
     if (::ioctl(port.fd, TIOCEXCL) != 0 || !MakeRaw(port.fd)) {
         const int error = errno;
         ::close(port.fd);
-        lastRefusal_ = ConverterRefusal{device.string(), error};
+        lastRefusal_ = RefusalOf(device, error);
         return ft::kDeviceNotOpened;
     }
     handle = nextHandle_++;
@@ -309,9 +311,7 @@ FtStatus TtyDriver::SetBaudRate(FtHandle handle, uint32_t baud) {
     if (!SetLine(port->fd, line) || !GetLine(port->fd, line)) {
         return ft::kInvalidBaudRate;
     }
-    const uint64_t deviation = line.c_ospeed > baud ? line.c_ospeed - baud : baud - line.c_ospeed;
-    return deviation * 100 <= uint64_t{baud} * kBaudTolerancePercent ? ft::kOk
-                                                                     : ft::kInvalidBaudRate;
+    return BaudRateTaken(baud, line.c_ospeed) ? ft::kOk : ft::kInvalidBaudRate;
 }
 
 FtStatus TtyDriver::Purge(FtHandle handle, uint32_t mask) {

@@ -29,6 +29,7 @@ ProgramTexts::ProgramTexts() : CStrSection(u"Wayload") {
     AddString(u"ConverterNotAllowed", ConverterNotAllowed,
               u"Install the program's udev rule (60-wayload.rules), which lets the logged-in user "
               u"use it, or join the group \"dialout\" and log in again.");
+    AddString(u"ConverterHeld", ConverterHeld, u"Another program holds it: close that program.");
     AddString(u"ConverterBusy", ConverterBusy,
               u"Another program holds it: close that program. ModemManager and brltty are known "
               u"to take such converters.");

@@ -29,6 +29,7 @@ class ProgramTexts : public CStrSection {
     std::u16string WorkFolderBlocked;
     std::u16string ConverterRefusedFmt;
     std::u16string ConverterNotAllowed;
+    std::u16string ConverterHeld;
     std::u16string ConverterBusy;
 };
 

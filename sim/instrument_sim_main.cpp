@@ -12,8 +12,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -107,7 +109,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"no-answer", "garbage", "cut-short"}));
     app.add_option("--silence-after", silenceAfter, "Stop a block after this many bytes");
     app.add_option("--missing-ack", missingAck, "Acknowledge no uploaded piece from this one on");
-    app.add_option("--link", linkPath, "Also make this symbolic link to the terminal");
+    app.add_option("--link", linkPath,
+                   "Also make this symbolic link to the terminal (removed at the end); under "
+                   "wine's prefix as dosdevices/comN it makes the terminal the port COMn");
     bool paced = false;
     app.add_flag("--paced", paced,
                  "Carry bytes both ways no faster than the line speed (--baud) allows, as a real "
@@ -141,12 +145,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string slave = ::ptsname(master);
-    if (!linkPath.empty()) {
-        ::unlink(linkPath.c_str());
-        if (::symlink(slave.c_str(), linkPath.c_str()) != 0) {
-            std::perror("wayload-instrument-sim: --link");
-            return 1;
-        }
+    // Never in place of something that is there already: another simulator's port, or a file.
+    if (!linkPath.empty() && ::symlink(slave.c_str(), linkPath.c_str()) != 0) {
+        std::fprintf(stderr, "wayload-instrument-sim: --link %s: %s\n", linkPath.c_str(),
+                     std::strerror(errno));
+        return 1;
     }
     // Holding the slave open keeps the master readable while the PC closes and reopens it.
     const int keepOpen = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

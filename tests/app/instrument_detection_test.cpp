@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf16.h"
+#include "platform/file_error.h"
 #include "tests/app/fake_mounts.h"
 
 namespace wl {
@@ -101,6 +103,35 @@ TEST(DetectInstrument, NoDrivesIsNoInstrument) {
     EXPECT_FALSE(DetectInstrument(serial, drives, state));
     EXPECT_EQ(state.kind, kInstrumentNone);
     EXPECT_TRUE(state.drivePath.empty());
+}
+
+// The device, the system's own words for its error (one full stop, whichever system words it) and
+// the remedy the cause calls for.
+TEST(ConverterRefusalText, TellsTheDeviceTheSystemsWordsAndTheRemedyOfTheCause) {
+    const int error = 5;  // EIO on Linux, ERROR_ACCESS_DENIED on Windows: words either way
+    std::string words = Utf16ToUtf8(SystemErrorWords(error));
+    while (!words.empty() && words.back() == '.') {
+        words.pop_back();
+    }
+    struct Case {
+        RefusalCause cause;
+        std::string remedy;
+    };
+    const Case cases[] = {
+        {RefusalCause::Other, ""},
+        {RefusalCause::NotAllowed,
+         "\r\nInstall the program's udev rule (60-wayload.rules), which lets the logged-in user "
+         "use it, or join the group \"dialout\" and log in again."},
+        {RefusalCause::HeldByProgram, "\r\nAnother program holds it: close that program."},
+        {RefusalCause::HeldByProgramOrService,
+         "\r\nAnother program holds it: close that program. ModemManager and brltty are known "
+         "to take such converters."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            Utf16ToUtf8(ConverterRefusalText({"COM5", c.cause, error})),
+            "The converter COM5 is connected but cannot be opened: " + words + "." + c.remedy);
+    }
 }
 
 }  // namespace

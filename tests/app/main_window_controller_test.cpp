@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "app/instrument_detection.h"
+#include "common/utf16.h"
 #include "locale/language.h"
 #include "locale/program_texts.h"
 #include "locale/settings_file.h"
@@ -124,8 +126,8 @@ TEST_F(MainWindowControllerTest, TicksFollowTheAnalyzerAndSwitchPicturesOnlyForA
 TEST_F(MainWindowControllerTest, AConverterThatCannotBeOpenedIsToldOnce) {
     MainWindowController& c = Controller();
     c.OnInitDialog();
-    const ConverterRefusal notAllowed{"/dev/ttyUSB0", EACCES};
-    const ConverterRefusal busy{"/dev/ttyUSB0", EBUSY};
+    const ConverterRefusal notAllowed{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
+    const ConverterRefusal busy{"/dev/ttyUSB0", RefusalCause::HeldByProgramOrService, EBUSY};
     struct Tick {
         std::optional<ConverterRefusal> refusal;
         size_t toldSoFar;
@@ -137,14 +139,10 @@ TEST_F(MainWindowControllerTest, AConverterThatCannotBeOpenedIsToldOnce) {
         c.OnTimer();
         EXPECT_EQ(window.problems.size(), tick.toldSoFar);
     }
-    EXPECT_EQ(window.problems[0],
-              "The converter /dev/ttyUSB0 is connected but cannot be opened: Permission denied.\r\n"
-              "Install the program's udev rule (60-wayload.rules), which lets the logged-in user "
-              "use it, or join the group \"dialout\" and log in again.");
-    EXPECT_EQ(window.problems[2],
-              "The converter /dev/ttyUSB0 is connected but cannot be opened: Device or resource "
-              "busy.\r\nAnother program holds it: close that program. ModemManager and brltty are "
-              "known to take such converters.");
+    // Each in its own words (ConverterRefusalText's own test holds those to the letter).
+    EXPECT_EQ(window.problems[0], Utf16ToUtf8(ConverterRefusalText(notAllowed)));
+    EXPECT_EQ(window.problems[2], Utf16ToUtf8(ConverterRefusalText(busy)));
+    EXPECT_NE(window.problems[0], window.problems[2]);
     // The status line says what polling found; the problem is told beside it.
     EXPECT_EQ(c.instrument().kind, kInstrumentNone);
 }

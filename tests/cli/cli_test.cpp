@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "common/utf16.h"
@@ -341,27 +338,18 @@ TEST_F(CliTest, FullDiskIsReportedWithItsCause) {
 // Looking once for an instrument: the simulated serial instrument on a pseudo-terminal is found
 // through --port (or WAYLOAD_PORT); a port with nothing behind it finds no serial instrument.
 TEST_F(CliTest, DetectFindsTheSerialInstrumentThroughThePortSetting) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
-    // A version text unique to this test names its simulator for stopping it.
-    const std::string tag = temp.path().filename().string();
-    FILE* sim =
-        ::popen((std::string(WAYLOAD_INSTRUMENT_SIM) + " --description T7310 --version-text " + tag)
-                    .c_str(),
-                "r");
-    ASSERT_NE(sim, nullptr);
-    char line[256] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, sim), nullptr);
-    const std::string port(line, std::strcspn(line, "\n"));
-
-    Outcome found = RunCli(temp.path(), {"--port", port, "--trace", "detect"});
-    EXPECT_EQ(found.exitCode, 0) << found.err;
-    EXPECT_EQ(found.out, "3\tPellix S\n");
-    EXPECT_NE(found.err.find("T7300-III: FT_OpenEx (baudrate = 1500000) OK"), std::string::npos)
-        << found.err;
-    std::system(("pkill -f 'version-text " + tag + "'").c_str());
-    ::pclose(sim);
+    {
+        wl::test::SimProcess sim({"--description", "T7310"});
+        ASSERT_FALSE(sim.port().empty());
+        Outcome found = RunCli(temp.path(), {"--port", sim.port(), "--trace", "detect"});
+        EXPECT_EQ(found.exitCode, 0) << found.err;
+        EXPECT_EQ(found.out, "3\tPellix S\n");
+        EXPECT_NE(found.err.find("T7300-III: FT_OpenEx (baudrate = 1500000) OK"), std::string::npos)
+            << found.err;
+    }
 
     Outcome none = RunCli(temp.path(), {"--port", (temp / "no-such-port").string(), "detect"});
     if (none.exitCode == 0) {
@@ -377,7 +365,8 @@ TEST_F(CliTest, DetectFindsTheSerialInstrumentThroughThePortSetting) {
 // exit code of its own, not as "no instrument connected".
 TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
     if (kOnWindows) {
-        GTEST_SKIP() << "the converter is stood in for by a pseudo-terminal, which only Linux has";
+        GTEST_SKIP() << "wine lets a second program open a COM port that one holds, and runs "
+                        "every program as the same user: no converter can refuse";
     }
     wl::test::RefusingConverter converter;
     ASSERT_TRUE(converter.ok());
@@ -403,7 +392,8 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
         Terminals terminals;
         terminals.asNobody = c.asNobody;
         const Outcome outcome = RunCli(
-            temp.path(), {"--port", port, "--driver", "tty", "--trace", "detect"}, terminals);
+            temp.path(), {"--port", port, "--driver", wl::test::kPortDriver, "--trace", "detect"},
+            terminals);
         converter.Release();
         EXPECT_EQ(outcome.exitCode, 3) << outcome.err;
         EXPECT_EQ(outcome.out, "");
@@ -413,7 +403,7 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
             std::string::npos)
             << outcome.err;
         // The trace names the system's error.
-        EXPECT_NE(outcome.err.find(port + " cannot be opened: " + c.reason + " (errno"),
+        EXPECT_NE(outcome.err.find(port + " cannot be opened: " + c.reason + " (error"),
                   std::string::npos)
             << outcome.err;
     }

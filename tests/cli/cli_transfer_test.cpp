@@ -244,8 +244,8 @@ TEST_F(CliTransferTest, FailuresAreToldOnStderrAndExitOne) {
          "wayload-cli: plain-file: is not a folder\n"},
         {{"download", "--analyzer", "tkb", "--select", "R1", "tkb"},
          "wayload-cli: tkb.rdx: is a folder\n"},
-        {{"--port", (temp / "no-such-port").string(), "--driver", "tty", "--serial", "download",
-          "x.rvx"},
+        {{"--port", (temp / "no-such-port").string(), "--driver", wl::test::kPortDriver, "--serial",
+          "download", "x.rvx"},
          "no instrument connected\n"},
     };
     fs::create_directory(temp / "tkb.rdx");
@@ -290,14 +290,14 @@ TEST_F(CliTransferTest, ProgressLineOnlyOnATerminal) {
 
 // The command line reaching the simulated instrument on its terminal, followed by `args`.
 Strings SerialLine(const SimProcess& sim, const Strings& args) {
-    Strings line = {"--port", sim.port(), "--driver", "tty", "--serial"};
+    Strings line = {"--port", sim.port(), "--driver", wl::test::kPortDriver, "--serial"};
     line.insert(line.end(), args.begin(), args.end());
     return line;
 }
 
 TEST_F(CliTransferTest, SerialDownloadPacksTheInstrumentsBlocksAsOneRoute) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
     struct Case {
         const char* what;
@@ -330,8 +330,8 @@ TEST_F(CliTransferTest, SerialDownloadPacksTheInstrumentsBlocksAsOneRoute) {
 }
 
 TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
     const fs::path received = temp / "received.bdl";
     // Erasing answers at once, so the upload does not wait the instrument's erase time.
@@ -362,8 +362,8 @@ TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
 // it is taken for itself; a bare path is tried for every model's row from the first, where it
 // answers as a Pellix S.
 TEST_F(CliTransferTest, AnExplicitPortWithItsDescriptionTellsTheModelApart) {
-    if (kOnWindows) {
-        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
     }
     WriteFile(temp / "sim" / "route.bdl", wl::test::RandomBytes(3000, 5));
     WriteFile(temp / "sim" / "data.bdl", wl::test::RandomBytes(7000, 6));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl::test {
@@ -40,6 +41,9 @@ struct Terminals {
 // when nothing was left in it). `args` are UTF-8.
 Outcome RunCli(const fs::path& folder, std::vector<std::string> args,
                const Terminals& terminals = {});
+
+// The --driver that opens a port by its path: the tty on Linux, the COM port on Windows.
+inline constexpr const char* kPortDriver = kOnWindows ? "com" : "tty";
 
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderNames(const fs::path& folder) {

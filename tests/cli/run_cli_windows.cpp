@@ -6,37 +6,11 @@
 #include <cwctype>
 #include <thread>
 
-#include "common/utf16.h"
 #include "tests/cli/run_cli.h"
+#include "tests/support/command_line_windows.h"
 
 namespace wl::test {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
-
-// One argument as CommandLineToArgvW reads it back: quoted when it holds a blank or a quote,
-// with the backslashes before a quote (or the closing quote) doubled.
-std::wstring Quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
-        return argument;
-    }
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, L'\\');
-    return quoted + L"\"";
-}
 
 bool NamesVariable(const std::wstring& entry, const std::wstring& name) {
     if (entry.size() <= name.size() || entry[name.size()] != L'=') {
@@ -98,10 +72,8 @@ Outcome RunCli(const fs::path& folder, std::vector<std::string> args, const Term
         ADD_FAILURE() << "terminals, limits and other users are Linux's: the case must skip";
         return {};
     }
-    std::wstring commandLine = Quoted(Wide(WAYLOAD_CLI));
-    for (const std::string& arg : args) {
-        commandLine += L" " + Quoted(Wide(arg));
-    }
+    args.insert(args.begin(), WAYLOAD_CLI);
+    std::wstring commandLine = CommandLine(args);
     const fs::path tempFolder = folder / ".tmp";
     fs::create_directories(tempFolder);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};

@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, ShowsTextsOfLanguageFilesLiterally) {
 
 // A converter that cannot be opened is told once, in a message that leaves the window polling.
 TEST_F(MainWindowTest, TellsAConverterThatCannotBeOpenedOnceWithoutStoppingThePolling) {
-    serial.refusal = ConverterRefusal{"/dev/ttyUSB0", EACCES};
+    serial.refusal = ConverterRefusal{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
     CWayloadDlg& w = ShownWindow();
     const auto boxes = [&] { return w.findChildren<QMessageBox*>(); };
     QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 2000);

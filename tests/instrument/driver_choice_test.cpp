@@ -43,17 +43,34 @@ TEST(FallbackDriver, OpensThroughTheFirstDriverThatFindsTheConverter) {
 }
 
 TEST(DriverChoice, NamesAndEnvironment) {
-    EXPECT_EQ(ParseDriverKind("tty"), DriverKind::Tty);
-    EXPECT_EQ(ParseDriverKind("libftdi"), DriverKind::LibFtdi);
-    EXPECT_EQ(ParseDriverKind("auto"), DriverKind::Auto);
-    EXPECT_EQ(ParseDriverKind("d2xx"), std::nullopt);
+    // The drivers this platform has, and no other.
+    const std::vector<std::string> names = test::kOnWindows
+                                               ? std::vector<std::string>{"auto", "com"}
+                                               : std::vector<std::string>{"auto", "tty", "libftdi"};
+    EXPECT_EQ(DriverNames(), names);
+    struct Case {
+        const char* name;
+        DriverKind kind;
+        bool here;
+    };
+    const Case cases[] = {
+        {"auto", DriverKind::Auto, true},
+        {"tty", DriverKind::Tty, !test::kOnWindows},
+        {"libftdi", DriverKind::LibFtdi, !test::kOnWindows},
+        {"com", DriverKind::Com, test::kOnWindows},
+        {"d2xx", DriverKind::Auto, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseDriverKind(c.name), c.here ? std::optional(c.kind) : std::nullopt) << c.name;
+    }
+    const DriverKind last = *ParseDriverKind(names.back());
     test::SetEnvironment("WAYLOAD_PORT", "/dev/pts/9,T7310=/dev/pts/8");
-    test::SetEnvironment("WAYLOAD_DRIVER", "libftdi");
+    test::SetEnvironment("WAYLOAD_DRIVER", names.back());
     SerialSettings settings = SerialSettingsFromEnvironment();
     EXPECT_EQ(settings.ports,
               (std::vector<PortAssignment>{{std::nullopt, "/dev/pts/9"}, {"T7310", "/dev/pts/8"}}));
     EXPECT_EQ(settings.portSettingError, "");
-    EXPECT_EQ(settings.driver, DriverKind::LibFtdi);
+    EXPECT_EQ(settings.driver, last);
 
     // A setting that cannot be read is kept out whole, with the reason.
     test::SetEnvironment("WAYLOAD_PORT", "/dev/pts/9,T7301=/dev/pts/8");

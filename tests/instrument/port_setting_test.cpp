@@ -59,5 +59,29 @@ TEST(PortSetting, RefusesATextItCannotReadWhole) {
     }
 }
 
+// An entry's own description decides; a bare path goes by what the device behind it says, and a
+// device that says nothing serves every description.
+TEST(PortSetting, AnEntryServesItsDescriptionOrWhatTheDeviceSays) {
+    const PortAssignment assigned{"T7310", "COM5"};
+    const PortAssignment bare{std::nullopt, "COM5"};
+    struct Case {
+        const PortAssignment& entry;
+        std::optional<std::string> usbProduct;
+        const char* description;
+        bool serves;
+    };
+    const Case cases[] = {
+        {assigned, std::nullopt, "T7310", true}, {assigned, std::nullopt, "T7300-IV", false},
+        {assigned, "T7300-IV", "T7310", true},   {assigned, "T7300-IV", "T7300-IV", false},
+        {bare, "T7300-IV", "T7300-IV", true},    {bare, "T7300-IV", "T7310", false},
+        {bare, std::nullopt, "T7300-EX", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryServes(c.entry, c.usbProduct, c.description), c.serves)
+            << c.entry.description.value_or("bare") << " " << c.usbProduct.value_or("none") << " "
+            << c.description;
+    }
+}
+
 }  // namespace
 }  // namespace wl

@@ -305,7 +305,9 @@ TEST_F(TtyDriverTest, PortIsExclusiveUntilClosed) {
               ft::kDeviceNotOpened);
 
     // The other program is told why: the port is there, but held.
-    EXPECT_EQ(otherProgram.LastRefusal(), (ConverterRefusal{pty.slave().string(), EBUSY}));
+    EXPECT_EQ(
+        otherProgram.LastRefusal(),
+        (ConverterRefusal{pty.slave().string(), RefusalCause::HeldByProgramOrService, EBUSY}));
 
     ASSERT_EQ(driver.Close(handle), ft::kOk);
     EXPECT_EQ(otherProgram.OpenEx("any description", ft::kOpenByDescription, second), ft::kOk);

@@ -35,6 +35,7 @@ TEST(ProgramTextsTest, HoldsEveryKeyWithItsDefaultInOrder) {
         {u"ConverterNotAllowed",
          u"Install the program's udev rule (60-wayload.rules), which lets the logged-in user use "
          u"it, or join the group \"dialout\" and log in again."},
+        {u"ConverterHeld", u"Another program holds it: close that program."},
         {u"ConverterBusy",
          u"Another program holds it: close that program. ModemManager and brltty are known to "
          u"take such converters."},

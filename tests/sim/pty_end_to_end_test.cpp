@@ -15,6 +15,7 @@
 #include "instrument/t7300_instrument.h"
 #include "instrument/tty_driver.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/sim_round_trip.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -31,10 +32,6 @@ std::string Pattern(size_t size, unsigned seed) {
     return bytes;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 class PtyEndToEnd : public ::testing::Test {
   protected:
     test::TempFolder temp;
@@ -43,45 +40,15 @@ class PtyEndToEnd : public ::testing::Test {
 
 // With the terminal's own speed, and with bytes paced at the line speed as on a real line.
 TEST_F(PtyEndToEnd, HandShakeDownloadAndUpload) {
-    const std::string route = Pattern(5000, 1);
-    const std::string data = Pattern(70000, 2);
-    test::WriteFile(temp / "route.bdl", route);
-    test::WriteFile(temp / "data.bdl", data);
     for (const bool paced : {false, true}) {
         SCOPED_TRACE(paced ? "paced" : "at the terminal's speed");
-        const fs::path received = temp / (paced ? "received-paced.bdl" : "received.bdl");
-        std::vector<std::string> args = {"--description",  "T7300-IV",
-                                         "--version-text", "V4.2 ML",
-                                         "--route",        (temp / "route.bdl").string(),
-                                         "--data",         (temp / "data.bdl").string(),
-                                         "--received",     received.string()};
-        if (paced) {
-            args.push_back("--paced");
-        }
-        SimProcess sim(args);
-        ASSERT_FALSE(sim.port().empty());
-
-        TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
-        CT7300Instrument instrument(driver, ProgramClock(), trace);
-        ASSERT_TRUE(instrument.IsConnected());
-        ASSERT_TRUE(instrument.Connect(nullptr));
-        EXPECT_EQ(instrument.ModelCode(), 5);  // a T7300-IV whose version says "ML"
-
-        std::vector<uint8_t> gotRoute;
-        std::vector<uint8_t> gotData;
-        ASSERT_TRUE(instrument.DownloadData(gotRoute, gotData, nullptr, 30, 70));
-        EXPECT_TRUE(gotRoute == Bytes(route));
-        EXPECT_TRUE(gotData == Bytes(data));
-
-        const std::string upload = Pattern(10000, 3);
-        ASSERT_TRUE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>(upload.data()),
-                                            static_cast<uint32_t>(upload.size()), nullptr, 0, 100));
-        EXPECT_TRUE(instrument.Disconnect());
-        // The simulator writes what it received once the upload is complete.
-        for (int i = 0; i < 50 && !fs::exists(received); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(test::ReadFile(received) == upload);
+        test::ExpectHandShakeDownloadAndUpload(
+            temp / (paced ? "paced" : "unpaced"),
+            paced ? std::vector<std::string>{"--paced"} : std::vector<std::string>{},
+            [](const std::string& port) {
+                return std::make_unique<TtyDriver>(
+                    "/sys", std::vector<PortAssignment>{{std::nullopt, port}});
+            });
     }
 }
 

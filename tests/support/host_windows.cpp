@@ -1,17 +1,9 @@
 #include <cstdlib>
 
-#include "common/utf16.h"
+#include "tests/support/command_line_windows.h"
 #include "tests/support/host.h"
 
 namespace wl::test {
-namespace {
-
-std::wstring Wide(const std::string& text) {
-    const std::u16string units = Utf8ToUtf16(text);
-    return std::wstring(units.begin(), units.end());
-}
-
-}  // namespace
 
 void SetEnvironment(const std::string& name, const std::string& value) {
     ::_wputenv_s(Wide(name).c_str(), Wide(value).c_str());

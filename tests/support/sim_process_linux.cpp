@@ -11,6 +11,10 @@
 
 namespace wl::test {
 
+std::optional<std::string> SimulatorUnavailable() {
+    return std::nullopt;
+}
+
 SimProcess::SimProcess(std::vector<std::string> args) {
     args.insert(args.begin(), WAYLOAD_INSTRUMENT_SIM);
     int out[2];
@@ -37,6 +41,20 @@ SimProcess::SimProcess(std::vector<std::string> args) {
     }
     if (stream != nullptr) {
         std::fclose(stream);
+    }
+}
+
+void SimProcess::Pause() {
+    int status = 0;
+    if (pid_ > 0 && ::kill(static_cast<pid_t>(pid_), SIGSTOP) == 0) {
+        ::waitpid(static_cast<pid_t>(pid_), &status, WUNTRACED);
+    }
+}
+
+void SimProcess::Resume() {
+    int status = 0;
+    if (pid_ > 0 && ::kill(static_cast<pid_t>(pid_), SIGCONT) == 0) {
+        ::waitpid(static_cast<pid_t>(pid_), &status, WCONTINUED);
     }
 }
 
