@@ -29,8 +29,6 @@ struct ContainerFile::Workers {
 
 namespace {
 
-constexpr size_t kTableWritePiece = 64 * 1024;
-
 std::u16string SystemErrorText(int error) {
     return wl::Utf8ToUtf16(std::strerror(error));
 }
@@ -260,18 +258,10 @@ bool ContainerFile::Finish(int& cause) {
     cause = 0;
     try {
         const int64_t tableOffset = file_.SeekToEnd();
-        const std::u16string table = list_->ToText();
-        std::vector<uint8_t> piece;
-        piece.reserve(kTableWritePiece * 2);
-        for (size_t at = 0; at < table.size(); at += kTableWritePiece) {
-            piece.clear();
-            const size_t end = std::min(table.size(), at + kTableWritePiece);
-            for (size_t i = at; i < end; ++i) {
-                piece.push_back(static_cast<uint8_t>(table[i]));
-                piece.push_back(static_cast<uint8_t>(table[i] >> 8));
-            }
-            file_.Write(piece.data(), piece.size());
-        }
+        // Written record by record, a piece at a time: the table is never whole in memory.
+        wl::TableTextWriter table(file_);
+        list_->AppendText(table);
+        table.Finish();
         uint8_t trailer[kTrailerSize];
         for (size_t i = 0; i < kTrailerSize; ++i) {
             trailer[i] = static_cast<uint8_t>(static_cast<uint64_t>(tableOffset) >> (8 * i));
@@ -330,13 +320,10 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
             return false;
         }
         const int64_t tableBytes = length - kTrailerSize - static_cast<int64_t>(tableOffset);
-        std::u16string table;
-        if (!wl::ReadTableText(file_, static_cast<int64_t>(tableOffset), tableBytes,
-                               list_->GetName(), table)) {
+        if (!wl::ReadTable(file_, static_cast<int64_t>(tableOffset), tableBytes, *list_)) {
             lastError_ = u"Not a container file: its table of contents cannot be read";
             return false;
         }
-        list_->FromText(table);
         if (list_->ver > 1) {
             lastError_ = Format("Container version %d is not supported", {list_->ver});
             return false;
