@@ -51,17 +51,21 @@ EntryKind KindOfEntry(const std::filesystem::directory_entry& entry) {
 }
 
 // One enumeration of `folder`: its files (and every entry that is no folder) go straight to
-// `entries`, its subfolders to `subfolders`. Answers 0, or the error that cut the listing short.
-int ListOneFolder(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
+// `visit`, its subfolders to `subfolders`. Answers 0, or the error that cut the listing short.
+int ListOneFolder(const std::filesystem::path& folder,
+                  const std::function<void(const TreeEntry&)>& visit,
                   std::vector<std::filesystem::path>& subfolders) {
     std::error_code error;
+    TreeEntry entry;
     for (std::filesystem::directory_iterator it(folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         const EntryKind kind = KindOfEntry(*it);
         if (kind == EntryKind::kFolder) {
             subfolders.push_back(it->path());
         } else {
-            entries.push_back({it->path(), 0, kind});
+            entry.path = it->path();
+            entry.kind = kind;
+            visit(entry);
         }
     }
     return error.value();
@@ -69,12 +73,12 @@ int ListOneFolder(const std::filesystem::path& folder, std::vector<TreeEntry>& e
 
 }  // namespace
 
-bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
-              ListingFailure* failure) {
+bool ListTree(const std::filesystem::path& folder,
+              const std::function<void(const TreeEntry&)>& visit, ListingFailure* failure) {
     bool complete = true;
     const auto list = [&](const std::filesystem::path& path,
                           std::vector<std::filesystem::path>& subfolders) {
-        const int error = ListOneFolder(path, entries, subfolders);
+        const int error = ListOneFolder(path, visit, subfolders);
         // A folder that cannot be listed is reported, not skipped in silence: packing measured
         // data must not lose a subfolder unnoticed.
         if (error != 0 && complete && failure != nullptr) {
@@ -93,12 +97,18 @@ bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entri
             continue;
         }
         std::filesystem::path subfolder = std::move(top.paths[top.next++]);
-        entries.push_back({subfolder, 1, EntryKind::kFolder});
+        visit({subfolder, 1, EntryKind::kFolder});
         PendingSubfolders below;
         list(subfolder, below.paths);
         stack.push_back(std::move(below));
     }
     return complete;
+}
+
+bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
+              ListingFailure* failure) {
+    return ListTree(
+        folder, [&](const TreeEntry& entry) { entries.push_back(entry); }, failure);
 }
 
 }  // namespace wl
