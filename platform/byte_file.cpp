@@ -64,6 +64,16 @@ bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, L
     return fd_ >= 0;
 }
 
+bool ByteFile::CreateUnnamed(const std::filesystem::path& folder, int& error) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    error = fd_ < 0 ? errno : 0;
+    path_ = folder;
+    return fd_ >= 0;
+}
+
 bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Links links,
                               FileAccess access) {
     if (fd_ >= 0) {
@@ -127,6 +137,29 @@ size_t ByteFile::Read(void* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd_, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+size_t ByteFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
+    if (offset < 0) {
+        Fail(EINVAL);
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, bytes + done, size - done,
+                                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

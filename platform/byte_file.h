@@ -35,6 +35,9 @@ class ByteFile {
     // path is not written through.
     bool CreateForWriting(const std::filesystem::path& path, int& error,
                           Links links = Links::Follow);
+    // Creates a file without a name in `folder`, for reading and writing; it is gone once closed.
+    // False where the file system has no such files, or the folder cannot take one.
+    bool CreateUnnamed(const std::filesystem::path& folder, int& error);
     // Creates the file or opens an existing one for writing, without emptying it yet: the caller
     // can first check which file it is (see Identity) and then Truncate it.
     bool OpenForWriting(const std::filesystem::path& path, int& error, Links links,
@@ -53,6 +56,8 @@ class ByteFile {
 
     // Reads up to `size` bytes, fewer only at the end of the file.
     size_t Read(void* buffer, size_t size);
+    // The same from `offset`, leaving the position alone: several threads may read one file so.
+    size_t ReadAt(int64_t offset, void* buffer, size_t size) const;
     void Write(const void* data, size_t size);
     void Truncate(int64_t length);
     // Flushes the file's data to the device.
