@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cli/commands.h"
+#include "container/ordered_work.h"
 #include "instrument/trace.h"
 #include "platform/program_version.h"
 
@@ -61,6 +62,17 @@ int Run(int argc, char** argv) {
         ->excludes(yes)
         ->group(transferGroup);
 
+    // How many files pack, extract and verify work on at once.
+    unsigned jobs = wl::DefaultJobs();
+    const auto addJobs = [&](CLI::App* command) {
+        command
+            ->add_option("--jobs", jobs,
+                         "Files to work on at once: 1 works on one after the other (default: one "
+                         "per core)")
+            ->check(CLI::PositiveNumber)
+            ->capture_default_str();
+    };
+
     int packType = 1;
     std::filesystem::path packOut;
     std::vector<std::filesystem::path> packFolders;
@@ -69,6 +81,7 @@ int Run(int argc, char** argv) {
     pack->add_option("--type", packType, "Project type of every folder")->capture_default_str();
     pack->add_option("OUT", packOut, "Container file to write")->required();
     pack->add_option("FOLDER", packFolders, "Folders to pack, in this order")->required();
+    addJobs(pack);
 
     bool listJson = false;
     std::filesystem::path listFile;
@@ -85,11 +98,13 @@ int Run(int argc, char** argv) {
     extract->add_option("--type", extractType, "Extract only the projects of this type");
     extract->add_option("FILE", extractFile, "Container file")->required();
     extract->add_option("DEST", extractDestination, "Destination folder")->required();
+    addJobs(extract);
 
     std::filesystem::path verifyFile;
     CLI::App* verify = app.add_subcommand(
         "verify", "Restore every image of a container in memory and check its size.");
     verify->add_option("FILE", verifyFile, "Container file")->required();
+    addJobs(verify);
 
     CLI::App* detect = app.add_subcommand(
         "detect", "Look once for a connected instrument, as the window does on every tick.");
@@ -150,15 +165,15 @@ int Run(int argc, char** argv) {
         return RunUpload(serial, transfer, uploadIn);
     }
     if (pack->parsed()) {
-        return RunPack(packOut, packFolders, packType);
+        return RunPack(packOut, packFolders, packType, jobs);
     }
     if (list->parsed()) {
         return RunList(listFile, listJson);
     }
     if (extract->parsed()) {
-        return RunExtract(extractFile, extractDestination, extractType);
+        return RunExtract(extractFile, extractDestination, extractType, jobs);
     }
-    return RunVerify(verifyFile);
+    return RunVerify(verifyFile, jobs);
 }
 
 }  // namespace
