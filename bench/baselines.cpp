@@ -1,0 +1,274 @@
+#include "bench/baselines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/report.h"
+#include "bench/tree_generation.h"
+#include "fs/file_ops.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kZlibLevel = 1;
+
+void ReadAll(int fd, uint8_t* data, size_t size, const fs::path& path) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n <= 0) {
+            throw std::runtime_error("cannot read " + path.string());
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& path) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) {
+            throw std::runtime_error("cannot write " + path.string());
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+struct HeldFile {
+    fs::path path;
+    fs::path relative;
+    bool folder = false;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> image;
+};
+
+void ReadInputs(std::vector<HeldFile>& held) {
+    for (HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            throw std::runtime_error("cannot open " + file.path.string());
+        }
+        file.bytes.resize(static_cast<size_t>(st.st_size));
+        ReadAll(fd, file.bytes.data(), file.bytes.size(), file.path);
+        ::close(fd);
+    }
+}
+
+void Compress2Each(std::vector<HeldFile>& held) {
+    for (HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        uLongf imageLength = compressBound(static_cast<uLong>(file.bytes.size()));
+        file.image.resize(imageLength);
+        if (compress2(file.image.data(), &imageLength, file.bytes.data(),
+                      static_cast<uLong>(file.bytes.size()), kZlibLevel) != Z_OK) {
+            throw std::runtime_error("compress2 failed on " + file.path.string());
+        }
+        file.image.resize(imageLength);
+    }
+}
+
+bool UncompressEach(const std::vector<HeldFile>& held, std::vector<uint8_t>& restored) {
+    bool same = true;
+    for (const HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        uLongf restoredLength = static_cast<uLongf>(restored.size());
+        const int status = uncompress(restored.data(), &restoredLength, file.image.data(),
+                                      static_cast<uLong>(file.image.size()));
+        same = same && status == Z_OK && restoredLength == file.bytes.size() &&
+               std::memcmp(restored.data(), file.bytes.data(), restoredLength) == 0;
+    }
+    return same;
+}
+
+// compress2 sets a stream up and tears it down for every file; one stream reset between files,
+// as a packer can keep it, is the tighter reference for many small files.
+void DeflateOnOneStream(const std::vector<HeldFile>& held, std::vector<uint8_t>& output) {
+    z_stream stream{};
+    if (deflateInit(&stream, kZlibLevel) != Z_OK) {
+        throw std::runtime_error("deflateInit failed");
+    }
+    for (const HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        deflateReset(&stream);
+        stream.next_in = const_cast<Bytef*>(file.bytes.data());
+        stream.avail_in = static_cast<uInt>(file.bytes.size());
+        stream.next_out = output.data();
+        stream.avail_out = static_cast<uInt>(output.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END || stream.total_out != file.image.size()) {
+            throw std::runtime_error("deflate on one stream failed on " + file.path.string());
+        }
+    }
+    deflateEnd(&stream);
+}
+
+void InflateOnOneStream(const std::vector<HeldFile>& held, std::vector<uint8_t>& restored) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        throw std::runtime_error("inflateInit failed");
+    }
+    for (const HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        inflateReset(&stream);
+        stream.next_in = const_cast<Bytef*>(file.image.data());
+        stream.avail_in = static_cast<uInt>(file.image.size());
+        stream.next_out = restored.data();
+        stream.avail_out = static_cast<uInt>(restored.size());
+        if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.total_out != file.bytes.size()) {
+            throw std::runtime_error("inflate on one stream failed on " + file.path.string());
+        }
+    }
+    inflateEnd(&stream);
+}
+
+void WriteImages(const std::vector<HeldFile>& held, const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        throw std::runtime_error("cannot create " + path.string());
+    }
+    for (const HeldFile& file : held) {
+        WriteAll(fd, file.image.data(), file.image.size(), path);
+    }
+    ::close(fd);
+}
+
+void ReadImages(std::vector<HeldFile>& held, const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open " + path.string());
+    }
+    for (HeldFile& file : held) {
+        ReadAll(fd, file.image.data(), file.image.size(), path);
+    }
+    ::close(fd);
+}
+
+void WriteOutputs(const std::vector<HeldFile>& held, const fs::path& outputs) {
+    for (const HeldFile& file : held) {
+        const fs::path path = outputs / file.relative;
+        if (file.folder) {
+            if (::mkdir(path.c_str(), 0777) != 0) {
+                throw std::runtime_error("cannot create folder " + path.string());
+            }
+            continue;
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            throw std::runtime_error("cannot create " + path.string());
+        }
+        WriteAll(fd, file.bytes.data(), file.bytes.size(), path);
+        ::close(fd);
+    }
+}
+
+// The median figures of `runs` runs of `work`, with `between` (untimed) after each.
+Figures Repeated(MemoryProbe& probe, int runs, const std::function<void()>& work,
+                 const std::function<void()>& between = {}) {
+    std::vector<Figures> figures;
+    for (int run = 0; run < runs; ++run) {
+        figures.push_back(probe.Measure(work));
+        if (between) {
+            between();
+        }
+    }
+    return Median(figures);
+}
+
+Figures Sum(const Figures& a, const Figures& b, const Figures& c) {
+    Figures sum;
+    sum.wall = a.wall + b.wall + c.wall;
+    sum.user = a.user + b.user + c.user;
+    sum.system = a.system + b.system + c.system;
+    return sum;
+}
+
+}  // namespace
+
+Figures Baselines::PackFloor() const {
+    return Sum(readInputs, compress2, writeImages);
+}
+
+Figures Baselines::ExtractFloor() const {
+    return Sum(readImages, uncompress, writeOutputs);
+}
+
+Baselines MeasureBaselines(const fs::path& tree, const fs::path& scratch, int runs) {
+    std::vector<HeldFile> held;
+    if (!wl::ListTree(tree, [&](const wl::TreeEntry& entry) {
+            held.push_back(
+                {entry.path, entry.path.lexically_relative(tree), entry.folder != 0, {}, {}});
+        })) {
+        throw std::runtime_error("cannot list " + tree.string());
+    }
+    MemoryProbe probe;
+    Baselines result;
+    result.readInputs = Repeated(probe, runs, [&] { ReadInputs(held); });
+    size_t largest = 0;
+    for (const HeldFile& file : held) {
+        if (!file.folder) {
+            largest = std::max(largest, file.bytes.size());
+            ++result.files;
+            result.bytes += static_cast<int64_t>(file.bytes.size());
+        }
+    }
+    result.compress2 = Repeated(probe, runs, [&] { Compress2Each(held); });
+    for (const HeldFile& file : held) {
+        result.imageBytes += static_cast<int64_t>(file.image.size());
+    }
+    std::vector<uint8_t> buffer(compressBound(static_cast<uLong>(largest)));
+    result.reusedDeflate = Repeated(probe, runs, [&] { DeflateOnOneStream(held, buffer); });
+    result.uncompress = Repeated(probe, runs, [&] {
+        result.roundTripOk = UncompressEach(held, buffer) && result.roundTripOk;
+    });
+    result.reusedInflate = Repeated(probe, runs, [&] { InflateOnOneStream(held, buffer); });
+
+    const fs::path images = scratch / "images.raw";
+    result.writeImages = Repeated(probe, runs, [&] { WriteImages(held, images); });
+    result.readImages = Repeated(probe, runs, [&] { ReadImages(held, images); });
+    wl::DeleteTree(images);
+    const fs::path outputs = scratch / "plain-out";
+    result.writeOutputs = Repeated(
+        probe, runs,
+        [&] {
+            MakeFolder(outputs);
+            WriteOutputs(held, outputs);
+        },
+        [&] { wl::DeleteTree(outputs); });
+    return result;
+}
+
+BigFileBaselines MeasureBigFileBaselines(const fs::path& file, int runs) {
+    std::vector<HeldFile> held(1);
+    held[0].path = file;
+    ReadInputs(held);
+    MemoryProbe probe;
+    BigFileBaselines result;
+    result.compress2 = Repeated(probe, runs, [&] { Compress2Each(held); });
+    std::vector<uint8_t> restored(held[0].bytes.size());
+    result.roundTripOk = true;
+    result.uncompress = Repeated(probe, runs, [&] {
+        result.roundTripOk = UncompressEach(held, restored) && result.roundTripOk;
+    });
+    return result;
+}
+
+}  // namespace bench

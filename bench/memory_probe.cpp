@@ -1,0 +1,120 @@
+#include "bench/memory_probe.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t StatusFieldKiB(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size(), field) == 0) {
+            return std::strtoll(line.c_str() + field.size(), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+Figures MemoryProbe::Measure(const std::function<void()>& work) {
+    // What earlier phases wrote or removed goes to the disk now, not while this phase runs: the
+    // kernel's writing back and discarding would otherwise take this phase's cores and time.
+    ::sync();
+    // Heap freed by an earlier phase would otherwise still count as resident.
+    ::malloc_trim(0);
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        resettable_ = resettable_ && clear.good() && StatusFieldKiB("VmHWM:") >= 0;
+    }
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = Clock::now();
+    work();
+    Figures figures;
+    figures.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    figures.user = Seconds(after.ru_utime) - Seconds(before.ru_utime);
+    figures.system = Seconds(after.ru_stime) - Seconds(before.ru_stime);
+    figures.peakKiB = resettable_ ? StatusFieldKiB("VmHWM:") : after.ru_maxrss;
+    return figures;
+}
+
+Figures MeasureProgram(const std::filesystem::path& program,
+                       const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment) {
+    char errPattern[] = "/tmp/wayload-bench-stderr-XXXXXX";
+    const int errFd = ::mkstemp(errPattern);
+    if (errFd < 0) {
+        throw std::runtime_error("cannot make a file for the program's messages");
+    }
+    ::unlink(errPattern);
+    std::vector<std::string> words = {program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> settings = environment;
+
+    ::sync();
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(errFd);
+        throw std::runtime_error("cannot start " + program.string());
+    }
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        for (std::string& setting : settings) {
+            ::putenv(setting.data());
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0) {
+    }
+    Figures figures;
+    figures.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.user = Seconds(usage.ru_utime);
+    figures.system = Seconds(usage.ru_stime);
+    figures.peakKiB = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string said(4096, '\0');
+        const ssize_t n = ::pread(errFd, said.data(), said.size(), 0);
+        said.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        ::close(errFd);
+        throw std::runtime_error(program.filename().string() + " " + arguments.front() +
+                                 " failed: " + said);
+    }
+    ::close(errFd);
+    return figures;
+}
+
+}  // namespace bench
