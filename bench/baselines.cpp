@@ -66,34 +66,73 @@ void ReadInputs(std::vector<HeldFile>& held) {
     }
 }
 
-void Compress2Each(std::vector<HeldFile>& held) {
+// The images' room is made before, and their length set after, the timed loop: only the zlib
+// calls are timed.
+void MakeImageRoom(std::vector<HeldFile>& held) {
     for (HeldFile& file : held) {
+        if (!file.folder) {
+            file.image.resize(compressBound(static_cast<uLong>(file.bytes.size())));
+        }
+    }
+}
+
+void Compress2Each(std::vector<HeldFile>& held, std::vector<uLongf>& lengths) {
+    lengths.assign(held.size(), 0);
+    for (size_t i = 0; i < held.size(); ++i) {
+        HeldFile& file = held[i];
         if (file.folder) {
             continue;
         }
-        uLongf imageLength = compressBound(static_cast<uLong>(file.bytes.size()));
-        file.image.resize(imageLength);
+        uLongf imageLength = static_cast<uLongf>(file.image.size());
         if (compress2(file.image.data(), &imageLength, file.bytes.data(),
                       static_cast<uLong>(file.bytes.size()), kZlibLevel) != Z_OK) {
             throw std::runtime_error("compress2 failed on " + file.path.string());
         }
-        file.image.resize(imageLength);
+        lengths[i] = imageLength;
     }
 }
 
-bool UncompressEach(const std::vector<HeldFile>& held, std::vector<uint8_t>& restored) {
-    bool same = true;
+void UncompressEach(const std::vector<HeldFile>& held, std::vector<uint8_t>& restored) {
     for (const HeldFile& file : held) {
         if (file.folder) {
             continue;
         }
         uLongf restoredLength = static_cast<uLongf>(restored.size());
-        const int status = uncompress(restored.data(), &restoredLength, file.image.data(),
-                                      static_cast<uLong>(file.image.size()));
-        same = same && status == Z_OK && restoredLength == file.bytes.size() &&
-               std::memcmp(restored.data(), file.bytes.data(), restoredLength) == 0;
+        if (uncompress(restored.data(), &restoredLength, file.image.data(),
+                       static_cast<uLong>(file.image.size())) != Z_OK ||
+            restoredLength != file.bytes.size()) {
+            throw std::runtime_error("uncompress failed on " + file.path.string());
+        }
     }
-    return same;
+}
+
+// Outside the timing: every image restores to its file's bytes.
+bool RoundTripExact(const std::vector<HeldFile>& held, std::vector<uint8_t>& restored) {
+    for (const HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        uLongf restoredLength = static_cast<uLongf>(restored.size());
+        if (uncompress(restored.data(), &restoredLength, file.image.data(),
+                       static_cast<uLong>(file.image.size())) != Z_OK ||
+            restoredLength != file.bytes.size() ||
+            std::memcmp(restored.data(), file.bytes.data(), restoredLength) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Compresses every file once more (untimed), keeping each image at its length.
+void Compress2Kept(std::vector<HeldFile>& held) {
+    MakeImageRoom(held);
+    std::vector<uLongf> lengths;
+    Compress2Each(held, lengths);
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (!held[i].folder) {
+            held[i].image.resize(lengths[i]);
+        }
+    }
 }
 
 // compress2 sets a stream up and tears it down for every file; one stream reset between files,
@@ -180,15 +219,11 @@ void WriteOutputs(const std::vector<HeldFile>& held, const fs::path& outputs) {
     }
 }
 
-// The median figures of `runs` runs of `work`, with `between` (untimed) after each.
-Figures Repeated(MemoryProbe& probe, int runs, const std::function<void()>& work,
-                 const std::function<void()>& between = {}) {
+// The median figures of `runs` runs of `work`.
+Figures Repeated(MemoryProbe& probe, int runs, const std::function<void()>& work) {
     std::vector<Figures> figures;
     for (int run = 0; run < runs; ++run) {
         figures.push_back(probe.Measure(work));
-        if (between) {
-            between();
-        }
     }
     return Median(figures);
 }
@@ -230,29 +265,28 @@ Baselines MeasureBaselines(const fs::path& tree, const fs::path& scratch, int ru
             result.bytes += static_cast<int64_t>(file.bytes.size());
         }
     }
-    result.compress2 = Repeated(probe, runs, [&] { Compress2Each(held); });
+    std::vector<uLongf> lengths;
+    MakeImageRoom(held);
+    result.compress2 = Repeated(probe, runs, [&] { Compress2Each(held, lengths); });
+    Compress2Kept(held);
     for (const HeldFile& file : held) {
         result.imageBytes += static_cast<int64_t>(file.image.size());
     }
     std::vector<uint8_t> buffer(compressBound(static_cast<uLong>(largest)));
     result.reusedDeflate = Repeated(probe, runs, [&] { DeflateOnOneStream(held, buffer); });
-    result.uncompress = Repeated(probe, runs, [&] {
-        result.roundTripOk = UncompressEach(held, buffer) && result.roundTripOk;
-    });
+    result.uncompress = Repeated(probe, runs, [&] { UncompressEach(held, buffer); });
+    result.roundTripOk = RoundTripExact(held, buffer);
     result.reusedInflate = Repeated(probe, runs, [&] { InflateOnOneStream(held, buffer); });
 
     const fs::path images = scratch / "images.raw";
     result.writeImages = Repeated(probe, runs, [&] { WriteImages(held, images); });
     result.readImages = Repeated(probe, runs, [&] { ReadImages(held, images); });
     wl::DeleteTree(images);
-    const fs::path outputs = scratch / "plain-out";
-    result.writeOutputs = Repeated(
-        probe, runs,
-        [&] {
-            MakeFolder(outputs);
-            WriteOutputs(held, outputs);
-        },
-        [&] { wl::DeleteTree(outputs); });
+    // Each run into a folder of its own: see FreshFolder.
+    result.writeOutputs = Repeated(probe, runs, [&] {
+        const fs::path outputs = FreshFolder(scratch, "plain-out");
+        WriteOutputs(held, outputs);
+    });
     return result;
 }
 
@@ -262,12 +296,13 @@ BigFileBaselines MeasureBigFileBaselines(const fs::path& file, int runs) {
     ReadInputs(held);
     MemoryProbe probe;
     BigFileBaselines result;
-    result.compress2 = Repeated(probe, runs, [&] { Compress2Each(held); });
+    std::vector<uLongf> lengths;
+    MakeImageRoom(held);
+    result.compress2 = Repeated(probe, runs, [&] { Compress2Each(held, lengths); });
+    Compress2Kept(held);
     std::vector<uint8_t> restored(held[0].bytes.size());
-    result.roundTripOk = true;
-    result.uncompress = Repeated(probe, runs, [&] {
-        result.roundTripOk = UncompressEach(held, restored) && result.roundTripOk;
-    });
+    result.uncompress = Repeated(probe, runs, [&] { UncompressEach(held, restored); });
+    result.roundTripOk = RoundTripExact(held, restored);
     return result;
 }
 

@@ -44,6 +44,7 @@ struct Options {
     bool baselines = true;
     bool commands = true;
     fs::path cli = WAYLOAD_CLI_PATH;
+    fs::path work;
 };
 
 // Status on stderr with the seconds since the start, so that a slow step outside the timed
@@ -97,7 +98,6 @@ TreeResults RunTree(const BenchFolder& folder, const Options& options, const fs:
         for (size_t j = 0; j < counts.size(); ++j) {
             const unsigned jobs = counts[j];
             const fs::path container = folder / ("tree-" + std::to_string(jobs) + ".rdx");
-            const fs::path destination = folder / "out";
             Status("run " + std::to_string(run + 1) + ", " + std::to_string(jobs) +
                    " jobs: packing");
             pack[j].push_back(
@@ -110,14 +110,13 @@ TreeResults RunTree(const BenchFolder& folder, const Options& options, const fs:
                 results.sameBytes = results.sameBytes && SameFile(first, container);
             }
             Status("extracting");
-            MakeFolder(destination);
+            const fs::path destination = FreshFolder(folder.path(), "out");
             extract[j].push_back(
                 probe.Measure([&] { ExtractContainer(container, destination, jobs); }));
             if (run == 0) {
                 Status("comparing the extracted tree");
                 results.extractedMatches = results.extractedMatches && SameTree(tree, destination);
             }
-            wl::DeleteTree(destination);
             Status("verifying");
             verify[j].push_back(probe.Measure([&] { VerifyContainer(container, jobs); }));
             if (j == 0) {
@@ -152,7 +151,6 @@ BigFileResults RunBigFile(const BenchFolder& folder, const Options& options) {
     BigFileResults results;
     results.bytes = options.bigFileMiB * kMiB;
     const fs::path tree = folder / "big-tree";
-    const fs::path destination = folder / "big-out";
     MakeFolder(tree);
     Status("big file: generating");
     GenerateTextFile(tree / "big.txt", results.bytes, options.tree.seed + 1);
@@ -164,13 +162,13 @@ BigFileResults RunBigFile(const BenchFolder& folder, const Options& options) {
         for (int run = 0; run < options.runs; ++run) {
             Status("big file: packing and extracting with " + std::to_string(jobs) + " jobs");
             pack.push_back(probe.Measure([&] { PackTree(tree, container, jobs); }));
-            MakeFolder(destination);
+            const fs::path destination = FreshFolder(folder.path(), "big-out");
             extract.push_back(
                 probe.Measure([&] { ExtractContainer(container, destination, jobs); }));
             if (run == 0) {
                 results.matches = results.matches && SameTree(tree, destination);
             }
-            wl::DeleteTree(destination);
+            wl::DeleteTree(destination / "big.txt");
         }
         results.containerBytes = static_cast<int64_t>(fs::file_size(container));
         wl::DeleteTree(container);
@@ -332,7 +330,7 @@ int Run(const Options& options) {
         throw std::runtime_error("a file would exceed the largest file a container takes");
     }
     const std::string loadBefore = LoadAverage();
-    BenchFolder folder;
+    BenchFolder folder(options.work);
     const fs::path tree = folder / "tree";
     Status("generating the tree");
     const TreeResults results = RunTree(folder, options, tree, GenerateTree(tree, options.tree));
@@ -417,6 +415,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--cli", options.cli, "The wayload-cli whose commands are measured")
         ->capture_default_str();
+    app.add_option("--work", options.work,
+                   "Where the benchmark's folder is made (default: $TMPDIR or /tmp/wayload-UID); "
+                   "best away from folders where other programs create and delete many files");
     bool noBaselines = false;
     bool noCommands = false;
     app.add_flag("--no-baselines", noBaselines, "No raw zlib and plain I/O comparison");

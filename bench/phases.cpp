@@ -96,20 +96,19 @@ std::vector<CommandRun> RunCommands(const fs::path& cli, const fs::path& tree, c
         runs.push_back({command, jobCount, MeasureProgram(cli, arguments, environment)});
     };
     const fs::path container = work / "cli.rdx";
-    const fs::path extracted = work / "cli-out";
     for (const unsigned count : jobs) {
         const std::string jobsText = std::to_string(count);
         run("pack", count, {"pack", "--jobs", jobsText, container.string(), tree.string()});
         run("verify", count, {"verify", "--jobs", jobsText, container.string()});
         run("extract", count,
-            {"extract", "--jobs", jobsText, container.string(), extracted.string()});
-        wl::DeleteTree(extracted);
+            {"extract", "--jobs", jobsText, container.string(),
+             FreshFolder(work, "cli-out").string()});
     }
     run("list", 0, {"list", container.string()});
     run("list --json", 0, {"list", "--json", container.string()});
 
     // An analyzer whose measured data is the tree, as a folder laid out as a TKB drive.
-    const fs::path analyzer = work / "analyzer";
+    const fs::path analyzer = FreshFolder(work, "analyzer");
     MakeFolder(analyzer / "TKBanalyser");
     MakeFolder(analyzer / "TKBRoute");
     fs::create_directory_symlink(tree, analyzer / "TKBanalyser" / "D1");
@@ -122,7 +121,7 @@ std::vector<CommandRun> RunCommands(const fs::path& cli, const fs::path& tree, c
     run("download (serial, demo instrument)", 0,
         {"--demo", "--serial", "--yes", "download", (work / "serial.rvx").string()},
         {"XDG_DATA_HOME=" + (work / "demo").string()});
-    wl::DeleteTree(analyzer);
+    // The analyzer's folders stay until the end, as every extracted tree does (see FreshFolder).
     wl::DeleteTree(container);
     wl::DeleteTree(exported);
     return runs;

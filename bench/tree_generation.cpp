@@ -133,6 +133,16 @@ void MakeFolder(const fs::path& path) {
     }
 }
 
+fs::path FreshFolder(const fs::path& parent, const std::string& stem) {
+    for (int number = 1;; ++number) {
+        const fs::path folder = parent / (stem + "-" + std::to_string(number));
+        if (!wl::PathExists(folder)) {
+            MakeFolder(folder);
+            return folder;
+        }
+    }
+}
+
 TreeFacts GenerateTree(const fs::path& root, const TreeOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     TreeFacts facts;
@@ -213,8 +223,8 @@ bool SameTree(const fs::path& original, const fs::path& copy) {
     return listed && copyListed && same && originals == copies;
 }
 
-BenchFolder::BenchFolder() {
-    const fs::path base = wl::GetTempFolderPath();
+BenchFolder::BenchFolder(const fs::path& parent) {
+    const fs::path base = parent.empty() ? wl::GetTempFolderPath() : parent;
     if (base.empty()) {
         throw std::runtime_error("no temporary folder ($TMPDIR or /tmp) is usable");
     }

@@ -48,10 +48,17 @@ bool SameTree(const std::filesystem::path& original, const std::filesystem::path
 // Makes a folder with its parents; throws when it cannot.
 void MakeFolder(const std::filesystem::path& path);
 
-// The benchmark's own folder below the user's temporary folder, removed with everything in it.
+// A new, empty folder below `parent`, named `stem` and a number. Files are extracted into fresh
+// folders and removed only with the benchmark's folder: on ext4 without a journal, creating a
+// file within 30 s of deleting many costs the kernel a scan over every inode deleted
+// (recently_deleted), which would charge one phase for the clean-up after another.
+std::filesystem::path FreshFolder(const std::filesystem::path& parent, const std::string& stem);
+
+// The benchmark's own folder below `parent` (by default the user's temporary folder), removed
+// with everything in it.
 class BenchFolder {
   public:
-    BenchFolder();
+    explicit BenchFolder(const std::filesystem::path& parent = {});
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;
     ~BenchFolder();
