@@ -19,13 +19,6 @@ constexpr size_t kJobsAheadPerThread = 64;
 // Image bytes that may wait in memory for their turn, per thread.
 constexpr size_t kWaitingBytesPerThread = 4 * kImageStreamBufferSize;
 
-void ReportProgress(I_InfoWnd* progress, double from, double to, size_t i, size_t n) {
-    if (progress != nullptr) {
-        progress->SetProgress(from +
-                              static_cast<double>(i) * ((to - from) / static_cast<double>(n)));
-    }
-}
-
 // A running job gives up: the packing it belongs to has ended.
 struct Stopped {};
 
@@ -110,7 +103,7 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
     const size_t n = static_cast<size_t>(project.items.Count());
     int64_t position = container_.SeekToEnd();
     for (size_t i = 0; i < n; ++i) {
-        ReportProgress(progress, from, to, i, n);
+        ReportItemProgress(progress, from, to, i, n);
         BDL::ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
         if (item.type != BDL::ProjectItem::kFile) {
             continue;

@@ -46,10 +46,7 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
     bool prepareFailed = false;
     std::u16string prepareError;
     for (size_t i = 0; i < count; ++i) {
-        if (progress != nullptr) {
-            progress->SetProgress(from + static_cast<double>(i) *
-                                             ((to - from) / static_cast<double>(count)));
-        }
+        ReportItemProgress(progress, from, to, i, count);
         // Prepared in order, as far ahead as the threads may run.
         while (!prepareFailed && prepared < count &&
                (prepared <= i || (work.parallel() && work.submitted() < retired + window))) {
