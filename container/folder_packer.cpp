@@ -76,7 +76,7 @@ class PackRun {
     // The job: compresses one file. Runs on a thread, or on the calling thread alone.
     void Run(size_t index, unsigned thread);
     // Hands a piece of job `index`'s image on: to the calling thread, or into its spill file.
-    void Take(size_t index, FileJob& job, const uint8_t* data, size_t size);
+    void Take(size_t index, FileJob& job, const uint8_t* data, size_t size, bool last);
     bool Spill(FileJob& job, const uint8_t* data, size_t size);
     // Writes the head job's image into the container as its pieces come.
     void WriteHeadImage(FileJob& job);
@@ -92,9 +92,11 @@ class PackRun {
     std::vector<FileJob> slots_;  // job `index` in slot index % window
     int nextItem_ = 0;
     std::vector<uint8_t> copyBuffer_;
-    // Under the work's lock: the job whose image is being written, and the bytes waiting.
+    // Under the work's lock: the job whose image is being written, the bytes waiting, and how
+    // many jobs wait for room or for their turn.
     size_t head_ = 0;
     size_t waiting_ = 0;
+    int jobsWaiting_ = 0;
     OrderedWork work_;  // last: its threads end before what they use goes
 };
 
@@ -126,11 +128,11 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
         item.pos = position;
         position += job.imageLength;
         job.spill = ByteFile();  // an unnamed spill file is gone once closed
-        {
-            auto lock = work_.Lock();
-            ++head_;
+        auto lock = work_.Lock();
+        ++head_;
+        if (jobsWaiting_ > 0) {
+            work_.NotifyJobs();  // one of them may have its turn now
         }
-        work_.Notify();
     }
     return true;
 }
@@ -175,8 +177,8 @@ void PackRun::Run(size_t index, unsigned thread) {
           public:
             WaitingSink(PackRun& run, size_t index, FileJob& job)
                 : run_(run), index_(index), job_(job) {}
-            void Take(const uint8_t* data, size_t size) override {
-                run_.Take(index_, job_, data, size);
+            void Take(const uint8_t* data, size_t size, bool last) override {
+                run_.Take(index_, job_, data, size, last);
             }
 
           private:
@@ -205,39 +207,46 @@ void PackRun::Run(size_t index, unsigned thread) {
     }
 }
 
-void PackRun::Take(size_t index, FileJob& job, const uint8_t* data, size_t size) {
+void PackRun::Take(size_t index, FileJob& job, const uint8_t* data, size_t size, bool last) {
     auto lock = work_.Lock();
-    for (;;) {
+    const auto mayWait = [&] {
+        // The head's pieces are written at once, so it may always hand one on; the others wait
+        // in memory while there is room.
+        return waiting_ + size <= budget_ || (index == head_ && job.pieces.empty());
+    };
+    while (!mayWait()) {
         if (work_.StoppingLocked(index)) {
             throw Stopped();
         }
-        // The head's pieces are written at once, so it may always hand one on; the others wait
-        // in memory while there is room.
-        const bool isHead = index == head_;
-        if (waiting_ + size <= budget_ || (isHead && job.pieces.empty())) {
-            break;
-        }
-        if (!isHead && !job.spillRefused) {
+        if (index != head_ && !job.spillRefused) {
             lock.unlock();
             const bool spilled = Spill(job, data, size);
             lock.lock();
             if (spilled) {
                 job.pieces.push_back(
                     {{}, job.spilled - static_cast<int64_t>(size), static_cast<int64_t>(size)});
-                work_.Notify();
+                // Its turn may have come while the piece was written.
+                if (index == head_) {
+                    work_.NotifyCaller();
+                }
                 return;
             }
             continue;
         }
-        work_.Wait(lock, [&] {
-            return work_.StoppingLocked(index) || waiting_ + size <= budget_ ||
-                   (index == head_ && job.pieces.empty());
-        });
+        ++jobsWaiting_;
+        work_.WaitForCaller(lock, [&] { return work_.StoppingLocked(index) || mayWait(); });
+        --jobsWaiting_;
+    }
+    if (work_.StoppingLocked(index)) {
+        throw Stopped();
     }
     waiting_ += size;
     job.pieces.push_back({std::vector<uint8_t>(data, data + size), 0, 0});
-    lock.unlock();
-    work_.Notify();
+    // The calling thread waits for the head's pieces only; the last one is told by the job's
+    // end anyway.
+    if (index == head_ && !last) {
+        work_.NotifyCaller();
+    }
 }
 
 bool PackRun::Spill(FileJob& job, const uint8_t* data, size_t size) {
@@ -262,15 +271,17 @@ bool PackRun::Spill(FileJob& job, const uint8_t* data, size_t size) {
 void PackRun::WriteHeadImage(FileJob& job) {
     auto lock = work_.Lock();
     for (;;) {
-        work_.Wait(lock, [&] { return !job.pieces.empty() || work_.FinishedLocked(head_); });
+        work_.WaitForJobs(lock, [&] { return !job.pieces.empty() || work_.FinishedLocked(head_); });
         if (job.pieces.empty()) {
             return;
         }
         Piece piece = std::move(job.pieces.front());
         job.pieces.pop_front();
         waiting_ -= piece.bytes.size();
+        if (jobsWaiting_ > 0) {
+            work_.NotifyJobs();  // there is room again
+        }
         lock.unlock();
-        work_.Notify();
         if (piece.spillLength > 0) {
             CopyFromSpill(job, piece);
         } else {

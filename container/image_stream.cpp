@@ -47,7 +47,7 @@ ImageCompressor::Outcome ImageCompressor::Compress(ByteFile& input, uint32_t len
         }
         outUsed = kImageStreamBufferSize - stream_.avail_out;
         if (outUsed == kImageStreamBufferSize || result == Z_STREAM_END) {
-            output.Take(out_.get(), outUsed);
+            output.Take(out_.get(), outUsed, result == Z_STREAM_END);
             imageLength += static_cast<int64_t>(outUsed);
             outUsed = 0;
         }

@@ -15,18 +15,19 @@ namespace wl {
 
 inline constexpr size_t kImageStreamBufferSize = 256 * 1024;
 
-// Where the bytes of an image go, in pieces of at most kImageStreamBufferSize.
+// Where the bytes of an image go, in pieces of at most kImageStreamBufferSize; `last` marks the
+// piece that ends the image.
 class ImageSink {
   public:
     virtual ~ImageSink() = default;
-    virtual void Take(const uint8_t* data, size_t size) = 0;
+    virtual void Take(const uint8_t* data, size_t size, bool last) = 0;
 };
 
 // The image written straight into a file at its position.
 class FileImageSink : public ImageSink {
   public:
     explicit FileImageSink(ByteFile& file) : file_(file) {}
-    void Take(const uint8_t* data, size_t size) override { file_.Write(data, size); }
+    void Take(const uint8_t* data, size_t size, bool) override { file_.Write(data, size); }
 
   private:
     ByteFile& file_;

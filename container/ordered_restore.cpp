@@ -27,11 +27,16 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
     std::vector<RestoreJob> slots;
     std::vector<std::unique_ptr<ImageRestorer>> restorers;
     size_t window = 1;
-    OrderedWork work(jobs, [&](size_t index, unsigned thread) {
-        RestoreJob& job = slots[index % window];
-        ImageRestorer& restorer = restorers.empty() ? ownRestorer : *restorers[thread];
-        job.restored = steps.restore(job.item, job.target, restorer, job.error);
-    });
+    // Threads restore from both ends of what is submitted: they seldom create files in the same
+    // folder at once, which the kernel would make them do one after the other.
+    OrderedWork work(
+        jobs,
+        [&](size_t index, unsigned thread) {
+            RestoreJob& job = slots[index % window];
+            ImageRestorer& restorer = restorers.empty() ? ownRestorer : *restorers[thread];
+            job.restored = steps.restore(job.item, job.target, restorer, job.error);
+        },
+        OrderedWork::Taking::kFromBothEnds);
     if (work.parallel()) {
         window = kJobsAheadPerThread * work.threads();
         for (unsigned i = 0; i < work.threads(); ++i) {

@@ -9,8 +9,8 @@ unsigned DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-OrderedWork::OrderedWork(unsigned workers, std::function<void(size_t, unsigned)> job)
-    : job_(std::move(job)) {
+OrderedWork::OrderedWork(unsigned workers, std::function<void(size_t, unsigned)> job, Taking taking)
+    : job_(std::move(job)), taking_(taking) {
     if (workers < 2) {
         return;
     }
@@ -28,7 +28,8 @@ OrderedWork::~OrderedWork() {
         const std::lock_guard lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    jobsReady_.notify_all();
+    callerDone_.notify_all();
     for (std::thread& thread : threads_) {
         thread.join();
     }
@@ -52,9 +53,15 @@ void OrderedWork::Submit() {
     {
         const std::lock_guard lock(mutex_);
         ++submitted_;
+        ++untaken_;
+        taken_.push_back(false);
         finished_.push_back(false);
     }
     if (!parallel()) {
+        {
+            const std::lock_guard lock(mutex_);
+            TakeOldest();
+        }
         if (!Stopping(index)) {
             Run(index, 0);
         }
@@ -62,30 +69,50 @@ void OrderedWork::Submit() {
         finished_[index] = true;
         return;
     }
-    changed_.notify_all();
+    jobsReady_.notify_one();
+}
+
+size_t OrderedWork::TakeOldest() {
+    while (taken_[oldestUntaken_]) {
+        ++oldestUntaken_;
+    }
+    taken_[oldestUntaken_] = true;
+    --untaken_;
+    return oldestUntaken_++;
+}
+
+size_t OrderedWork::TakeNewest() {
+    size_t index = submitted_ - 1;
+    while (taken_[index]) {
+        --index;
+    }
+    taken_[index] = true;
+    --untaken_;
+    return index;
 }
 
 void OrderedWork::Work(unsigned worker) {
+    const bool newestFirst = taking_ == Taking::kFromBothEnds && worker % 2 == 1;
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return closing_ || taken_ < submitted_; });
+        jobsReady_.wait(lock, [&] { return closing_ || untaken_ > 0; });
         if (closing_) {
             return;
         }
-        const size_t index = taken_++;
+        const size_t index = newestFirst ? TakeNewest() : TakeOldest();
         if (index <= stopAfter_) {
             lock.unlock();
             Run(index, worker);
             lock.lock();
         }
         finished_[index] = true;
-        changed_.notify_all();
+        jobDone_.notify_all();
     }
 }
 
 void OrderedWork::WaitFor(size_t index) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return FinishedLocked(index); });
+    jobDone_.wait(lock, [&] { return FinishedLocked(index); });
     if (index == thrownBy_) {
         std::rethrow_exception(thrown_);
     }
@@ -96,7 +123,7 @@ void OrderedWork::StopAfter(size_t index) {
         const std::lock_guard lock(mutex_);
         stopAfter_ = std::min(stopAfter_, index);
     }
-    changed_.notify_all();
+    callerDone_.notify_all();
 }
 
 bool OrderedWork::Stopping(size_t index) {

@@ -1,7 +1,7 @@
 #pragma once
-// Numbered jobs run on worker threads, taken up in the order of their numbers and finished in
-// that order by the calling thread, which alone talks to the rest of the program (progress, the
-// container file). Only standard C++ threads are used.
+// Numbered jobs run on worker threads, taken up in the order of their numbers (or from both ends
+// of what is submitted) and finished in that order by the calling thread, which alone talks to
+// the rest of the program (progress, the container file). Only standard C++ threads are used.
 //
 // The calling thread submits jobs 0, 1, 2, ... and waits for each in turn. A job that fails is
 // told by the calling thread when its turn comes, so the first failure in job order is the one
@@ -24,9 +24,15 @@ unsigned DefaultJobs();
 
 class OrderedWork {
   public:
+    // Which submitted job a thread takes up next: the oldest; or, for every second thread, the
+    // newest, so that two threads seldom work on neighbours (files of one folder, which the
+    // kernel lets only one thread at a time create files in).
+    enum class Taking { kOldestFirst, kFromBothEnds };
+
     // Runs `job` (index, worker number) for each submitted index. With `workers` below 2, or
     // when no thread can be started, every job runs on the calling thread as it is submitted.
-    OrderedWork(unsigned workers, std::function<void(size_t, unsigned)> job);
+    OrderedWork(unsigned workers, std::function<void(size_t, unsigned)> job,
+                Taking taking = Taking::kOldestFirst);
     OrderedWork(const OrderedWork&) = delete;
     OrderedWork& operator=(const OrderedWork&) = delete;
     // Stops what still runs (see Stopping) and waits for every thread.
@@ -49,33 +55,50 @@ class OrderedWork {
     // For a running job: true once it should give up.
     bool Stopping(size_t index);
 
-    // Jobs and the calling thread may share more state under this lock, and wait for each other
-    // with Wait and Notify; StoppingLocked and FinishedLocked answer while it is held.
+    // Jobs and the calling thread may share more state under this lock; StoppingLocked and
+    // FinishedLocked answer while it is held. The calling thread waits for what jobs do with
+    // WaitForJobs, which NotifyCaller and every finished job end; jobs wait for the calling
+    // thread with WaitForCaller, which NotifyJobs and stopping end. Each side is woken only by
+    // the other, not by its own kind.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
     bool StoppingLocked(size_t index) const { return closing_ || index > stopAfter_; }
     bool FinishedLocked(size_t index) const { return index < finished_.size() && finished_[index]; }
     template <typename Predicate>
-    void Wait(std::unique_lock<std::mutex>& lock, Predicate ready) {
-        changed_.wait(lock, ready);
+    void WaitForJobs(std::unique_lock<std::mutex>& lock, Predicate ready) {
+        jobDone_.wait(lock, ready);
     }
-    void Notify() { changed_.notify_all(); }
+    void NotifyCaller() { jobDone_.notify_all(); }
+    template <typename Predicate>
+    void WaitForCaller(std::unique_lock<std::mutex>& lock, Predicate ready) {
+        callerDone_.wait(lock, ready);
+    }
+    void NotifyJobs() { callerDone_.notify_all(); }
 
   private:
     void Work(unsigned worker);
+    // The next job a thread takes up; under the lock, with an untaken job there.
+    size_t TakeOldest();
+    size_t TakeNewest();
     // Runs one job, keeping what it throws; called without the lock.
     void Run(size_t index, unsigned worker);
 
     std::function<void(size_t, unsigned)> job_;
+    Taking taking_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Idle threads wait for a job; the calling thread for jobs; jobs for the calling thread.
+    std::condition_variable jobsReady_;
+    std::condition_variable jobDone_;
+    std::condition_variable callerDone_;
     std::vector<std::thread> threads_;
+    std::vector<bool> taken_;
     std::vector<bool> finished_;
     // What the first job in order that threw threw: the only one ever thrown again, since no job
     // after it is waited for.
     size_t thrownBy_ = static_cast<size_t>(-1);
     std::exception_ptr thrown_;
     size_t submitted_ = 0;
-    size_t taken_ = 0;
+    size_t untaken_ = 0;
+    size_t oldestUntaken_ = 0;  // no job before it is untaken
     size_t stopAfter_ = static_cast<size_t>(-1);
     bool closing_ = false;
 };
