@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -379,6 +380,9 @@ int Run(const Options& options) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && argv[1] == bench::kRunMeasured) {
+        return bench::RunMeasured(std::atoi(argv[2]), argv + 3);
+    }
     bench::Options options;
     CLI::App app{
         "Times packing, listing, extracting and verifying containers with one and with several "

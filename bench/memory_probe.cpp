@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -69,7 +71,16 @@ Figures MeasureProgram(const std::filesystem::path& program,
         throw std::runtime_error("cannot make a file for the program's messages");
     }
     ::unlink(errPattern);
-    std::vector<std::string> words = {program.string()};
+    int figuresPipe[2];
+    if (::pipe(figuresPipe) != 0) {
+        ::close(errFd);
+        throw std::runtime_error("cannot make a pipe");
+    }
+    // The program is started by this benchmark anew, in the mode of RunMeasured: a program's
+    // peak as the kernel reports it includes that of the process it was started from, and this
+    // one holds far more than the program measured.
+    std::vector<std::string> words = {"wayload-bench", std::string(kRunMeasured),
+                                      std::to_string(figuresPipe[1]), program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -79,13 +90,13 @@ Figures MeasureProgram(const std::filesystem::path& program,
     std::vector<std::string> settings = environment;
 
     ::sync();
-    const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(errFd);
         throw std::runtime_error("cannot start " + program.string());
     }
     if (child == 0) {
+        ::close(figuresPipe[0]);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
@@ -93,19 +104,30 @@ Figures MeasureProgram(const std::filesystem::path& program,
         for (std::string& setting : settings) {
             ::putenv(setting.data());
         }
-        ::execv(argv[0], argv.data());
+        ::execv("/proc/self/exe", argv.data());
         ::_exit(127);
     }
+    ::close(figuresPipe[1]);
+    std::string reply;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(figuresPipe[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            reply.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(figuresPipe[0]);
     int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     Figures figures;
-    figures.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    figures.user = Seconds(usage.ru_utime);
-    figures.system = Seconds(usage.ru_stime);
-    figures.peakKiB = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    int programStatus = -1;
+    const bool read =
+        std::sscanf(reply.c_str(), "%lf %lf %lf %lld %d", &figures.wall, &figures.user,
+                    &figures.system, reinterpret_cast<long long*>(&figures.peakKiB),
+                    &programStatus) == 5;
+    if (!read || programStatus != 0) {
         std::string said(4096, '\0');
         const ssize_t n = ::pread(errFd, said.data(), said.size(), 0);
         said.resize(n > 0 ? static_cast<size_t>(n) : 0);
@@ -115,6 +137,31 @@ Figures MeasureProgram(const std::filesystem::path& program,
     }
     ::close(errFd);
     return figures;
+}
+
+int RunMeasured(int figuresFd, char** programArgv) {
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return 127;
+    }
+    if (child == 0) {
+        ::close(figuresFd);
+        ::execv(programArgv[0], programArgv);
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    const std::string reply = std::to_string(wall) + " " + std::to_string(Seconds(usage.ru_utime)) +
+                              " " + std::to_string(Seconds(usage.ru_stime)) + " " +
+                              std::to_string(usage.ru_maxrss) + " " + std::to_string(exitCode);
+    const ssize_t written = ::write(figuresFd, reply.data(), reply.size());
+    ::close(figuresFd);
+    return written == static_cast<ssize_t>(reply.size()) ? 0 : 1;
 }
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -34,9 +35,14 @@ class MemoryProbe {
 };
 
 // Runs `program` with `arguments` (stdout to /dev/null, stderr kept) and answers its figures, its
-// peak being the child's maximum resident set. Throws with what it said when it fails.
+// peak being its maximum resident set. Throws with what it said when it fails.
 Figures MeasureProgram(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment = {});
+
+// The benchmark run as `wayload-bench --run-measured FD PROGRAM ARGUMENTS...`: runs the program
+// and writes its figures and exit code to descriptor FD. MeasureProgram starts programs so.
+inline constexpr std::string_view kRunMeasured = "--run-measured";
+int RunMeasured(int figuresFd, char** programArgv);
 
 }  // namespace bench

@@ -111,7 +111,7 @@ std::vector<CommandRun> RunCommands(const fs::path& cli, const fs::path& tree, c
     const fs::path analyzer = FreshFolder(work, "analyzer");
     MakeFolder(analyzer / "TKBanalyser");
     MakeFolder(analyzer / "TKBRoute");
-    fs::create_directory_symlink(tree, analyzer / "TKBanalyser" / "D1");
+    fs::create_directory_symlink(fs::absolute(tree), analyzer / "TKBanalyser" / "D1");
     const fs::path exported = work / "export.rdx";
     run("download (analyzer)", 0,
         {"--analyzer", analyzer.string(), "--yes", "download", "--select", "D1", "--",
