@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/report.h"
@@ -288,6 +292,73 @@ Baselines MeasureBaselines(const fs::path& tree, const fs::path& scratch, int ru
         WriteOutputs(held, outputs);
     });
     return result;
+}
+
+Baselines MeasureBaselinesApart(const fs::path& tree, const fs::path& scratch) {
+    static_assert(std::is_trivially_copyable_v<Baselines>);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot start the baselines' process");
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        int status = 1;
+        try {
+            const Baselines result = MeasureBaselines(tree, scratch, 1);
+            status =
+                ::write(pipeFds[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result)
+                    ? 0
+                    : 1;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "wayload-bench: %s\n", failure.what());
+        }
+        ::_exit(status);
+    }
+    ::close(pipeFds[1]);
+    Baselines result;
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&result);
+    for (ssize_t n;
+         got < sizeof result && (n = ::read(pipeFds[0], bytes + got, sizeof result - got)) != 0;) {
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the baselines could not be measured");
+    }
+    return result;
+}
+
+Baselines MedianBaselines(const std::vector<Baselines>& runs) {
+    Baselines median = runs.empty() ? Baselines() : runs.front();
+    const auto medianOf = [&](Figures Baselines::*field) {
+        std::vector<Figures> figures;
+        for (const Baselines& run : runs) {
+            figures.push_back(run.*field);
+        }
+        median.*field = Median(figures);
+    };
+    for (Figures Baselines::*field :
+         {&Baselines::compress2, &Baselines::uncompress, &Baselines::reusedDeflate,
+          &Baselines::reusedInflate, &Baselines::readInputs, &Baselines::writeImages,
+          &Baselines::readImages, &Baselines::writeOutputs}) {
+        medianOf(field);
+    }
+    for (const Baselines& run : runs) {
+        median.roundTripOk = median.roundTripOk && run.roundTripOk;
+    }
+    return median;
 }
 
 BigFileBaselines MeasureBigFileBaselines(const fs::path& file, int runs) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "bench/memory_probe.h"
 
@@ -30,10 +31,18 @@ struct Baselines {
     Figures ExtractFloor() const;
 };
 
-// Holds every file of `tree` in memory (so run it after the phases whose memory is measured) and
-// times each loop `runs` times, working in `scratch`.
+// Holds every file of `tree` in memory and times each loop `runs` times, working in `scratch`.
 Baselines MeasureBaselines(const std::filesystem::path& tree, const std::filesystem::path& scratch,
                            int runs);
+
+// One run of every loop, in a process of its own: the phases measured around it keep their
+// memory, and the loops run in the same minutes as the phases they are compared with, whatever
+// else the machine does meanwhile.
+Baselines MeasureBaselinesApart(const std::filesystem::path& tree,
+                                const std::filesystem::path& scratch);
+
+// Each figure's median over the runs; the round trip holds when it held in every run.
+Baselines MedianBaselines(const std::vector<Baselines>& runs);
 
 // One compress2 and one uncompress over a whole file held in memory.
 struct BigFileBaselines {

@@ -66,6 +66,7 @@ struct JobFigures {
 
 struct TreeResults {
     TreeFacts facts;
+    Baselines baselines;
     int64_t items = 0;
     int64_t containerBytes = 0;
     bool sameBytes = true;
@@ -94,8 +95,12 @@ TreeResults RunTree(const BenchFolder& folder, const Options& options, const fs:
     std::vector<std::vector<Figures>> extract(counts.size());
     std::vector<std::vector<Figures>> verify(counts.size());
     std::vector<Figures> list;
-    std::string firstBytes;
+    std::vector<Baselines> baselines;
     for (int run = 0; run < options.runs; ++run) {
+        if (options.baselines) {
+            Status("run " + std::to_string(run + 1) + ": raw zlib and plain I/O on one thread");
+            baselines.push_back(MeasureBaselinesApart(tree, folder.path()));
+        }
         for (size_t j = 0; j < counts.size(); ++j) {
             const unsigned jobs = counts[j];
             const fs::path container = folder / ("tree-" + std::to_string(jobs) + ".rdx");
@@ -131,6 +136,7 @@ TreeResults RunTree(const BenchFolder& folder, const Options& options, const fs:
         }
     }
     results.list = Median(list);
+    results.baselines = MedianBaselines(baselines);
     for (size_t j = 0; j < counts.size(); ++j) {
         results.byJobs.push_back(
             {counts[j], Median(pack[j]), Median(extract[j]), Median(verify[j])});
@@ -344,22 +350,16 @@ int Run(const Options& options) {
         Status("wayload-cli commands");
         commands = RunCommands(options.cli, tree, folder.path(), JobCounts(options));
     }
-    // Before the baselines, which hold every file in memory.
     BigFileResults big;
     if (options.bigFileMiB > 0) {
         big = RunBigFile(folder, options);
-    }
-    Baselines baselines;
-    if (options.baselines) {
-        Status("raw zlib and plain I/O on one thread");
-        baselines = MeasureBaselines(tree, folder.path(), options.runs);
     }
 
     MemoryProbe probe;
     PrintHeader(folder, options, probe, loadBefore);
     PrintTree(options, results);
     if (options.baselines) {
-        PrintBaselines(results, baselines);
+        PrintBaselines(results, results.baselines);
     }
     PrintScaling(results);
     if (options.commands) {
@@ -370,8 +370,8 @@ int Run(const Options& options) {
     }
     std::fflush(stdout);
     Status("removing the work folder");
-    const bool ok = results.sameBytes && results.extractedMatches && baselines.roundTripOk &&
-                    big.matches &&
+    const bool ok = results.sameBytes && results.extractedMatches &&
+                    results.baselines.roundTripOk && big.matches &&
                     (big.raw.roundTripOk || !options.baselines || options.bigFileMiB == 0);
     return ok ? 0 : 1;
 }
