@@ -210,8 +210,10 @@ void PrintHeader(const BenchFolder& folder, const Options& options, const Memory
     std::printf(
         "  Inputs were just written and containers just made: reads come from the page cache,\n"
         "  so the figures are CPU and file-system costs, not disk speed. cpu = user + sys of\n"
-        "  all threads (getrusage); MB = 10^6 bytes, throughput in uncompressed bytes per\n"
-        "  second of wall time. Peak: the resident set's high-water mark during the phase%s.\n",
+        "  all threads (getrusage); others = CPU time the rest of the machine used meanwhile\n"
+        "  (/proc/stat), which the phase had to share its cores with. MB = 10^6 bytes,\n"
+        "  throughput in uncompressed bytes per second of wall time. Peak: the resident set's\n"
+        "  high-water mark during the phase%s.\n",
         probe.resettable() ? " (VmHWM, reset at its start)" : " (lifetime peak: no reset)");
 }
 

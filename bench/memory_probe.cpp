@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,15 @@ double Seconds(const timeval& time) {
 
 }  // namespace
 
+double MachineBusySeconds() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+    stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return static_cast<double>(user + nice + system + irq + softirq + steal) / ticks;
+}
+
 Figures MemoryProbe::Measure(const std::function<void()>& work) {
     // What earlier phases wrote or removed goes to the disk now, not while this phase runs: the
     // kernel's writing back and discarding would otherwise take this phase's cores and time.
@@ -50,14 +60,17 @@ Figures MemoryProbe::Measure(const std::function<void()>& work) {
     }
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
+    const double busyBefore = MachineBusySeconds();
     const auto start = Clock::now();
     work();
     Figures figures;
     figures.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double busyAfter = MachineBusySeconds();
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     figures.user = Seconds(after.ru_utime) - Seconds(before.ru_utime);
     figures.system = Seconds(after.ru_stime) - Seconds(before.ru_stime);
+    figures.others = std::max(0.0, busyAfter - busyBefore - figures.cpu());
     figures.peakKiB = resettable_ ? StatusFieldKiB("VmHWM:") : after.ru_maxrss;
     return figures;
 }
@@ -90,6 +103,7 @@ Figures MeasureProgram(const std::filesystem::path& program,
     std::vector<std::string> settings = environment;
 
     ::sync();
+    const double busyBefore = MachineBusySeconds();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(errFd);
@@ -121,12 +135,15 @@ Figures MeasureProgram(const std::filesystem::path& program,
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    const double busyAfter = MachineBusySeconds();
     Figures figures;
     int programStatus = -1;
     const bool read =
         std::sscanf(reply.c_str(), "%lf %lf %lf %lld %d", &figures.wall, &figures.user,
                     &figures.system, reinterpret_cast<long long*>(&figures.peakKiB),
                     &programStatus) == 5;
+    // The helper's own start and end count as others' work: a few milliseconds.
+    figures.others = std::max(0.0, busyAfter - busyBefore - figures.cpu());
     if (!read || programStatus != 0) {
         std::string said(4096, '\0');
         const ssize_t n = ::pread(errFd, said.data(), said.size(), 0);

@@ -18,9 +18,14 @@ struct Figures {
     double user = 0;
     double system = 0;
     int64_t peakKiB = 0;
+    // CPU time the rest of the machine used meanwhile: how much the phase had to share.
+    double others = 0;
 
     double cpu() const { return user + system; }
 };
+
+// CPU time the whole machine has used (every core, every process), from /proc/stat.
+double MachineBusySeconds();
 
 class MemoryProbe {
   public:

@@ -26,13 +26,15 @@ Figures Median(std::vector<Figures> runs) {
     std::vector<double> user;
     std::vector<double> system;
     std::vector<int64_t> peak;
+    std::vector<double> others;
     for (const Figures& run : runs) {
         wall.push_back(run.wall);
         user.push_back(run.user);
         system.push_back(run.system);
         peak.push_back(run.peakKiB);
+        others.push_back(run.others);
     }
-    return {MedianOf(wall), MedianOf(user), MedianOf(system), MedianOf(peak)};
+    return {MedianOf(wall), MedianOf(user), MedianOf(system), MedianOf(peak), MedianOf(others)};
 }
 
 std::string LoadAverage() {
@@ -45,8 +47,8 @@ std::string LoadAverage() {
 }
 
 void PrintFiguresHeader(const char* first) {
-    std::printf("  %-40s %4s %8s %8s %8s %8s %8s %8s %8s\n", first, "jobs", "wall s", "user s",
-                "sys s", "cpu s", "MB/s", "us/item", "peak MiB");
+    std::printf("  %-40s %4s %8s %8s %8s %8s %8s %8s %8s %8s\n", first, "jobs", "wall s", "user s",
+                "sys s", "cpu s", "others s", "MB/s", "us/item", "peak MiB");
 }
 
 void PrintFigures(const std::string& name, unsigned jobs, const Figures& figures, int64_t bytes,
@@ -69,9 +71,9 @@ void PrintFigures(const std::string& name, unsigned jobs, const Figures& figures
     if (showPeak) {
         std::snprintf(peak, sizeof peak, "%.1f", static_cast<double>(figures.peakKiB) / 1024);
     }
-    std::printf("  %-40s %4s %8.3f %8.3f %8.3f %8.3f %8s %8s %8s\n", name.c_str(), jobsText,
-                figures.wall, figures.user, figures.system, figures.cpu(), throughput, perItem,
-                peak);
+    std::printf("  %-40s %4s %8.3f %8.3f %8.3f %8.3f %8.3f %8s %8s %8s\n", name.c_str(), jobsText,
+                figures.wall, figures.user, figures.system, figures.cpu(), figures.others,
+                throughput, perItem, peak);
 }
 
 void PrintRatioHeader() {
