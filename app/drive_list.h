@@ -1,5 +1,6 @@
 #pragma once
-// The drives an analyzer could be: every mounted filesystem, its root and its volume label.
+// The drives an analyzer could be, with their roots and volume labels: the mounted filesystems
+// on Linux, the logical drives on Windows.
 
 #include <filesystem>
 #include <string>
@@ -8,17 +9,20 @@
 namespace wl {
 
 struct DriveInfo {
-    // The mount point with a trailing separator ("/" stays "/").
+    // The mount point with a trailing separator ("/" stays "/"); on Windows the drive's root,
+    // "E:\".
     std::filesystem::path root;
     // Empty when the filesystem has no label or none could be learnt.
     std::string label;
 };
 
-// The port detection asks; the real one reads the mount table, tests may fake it.
+// The port detection asks; the real one reads the mount table (or asks Windows), tests may fake
+// it.
 class IDriveLister {
   public:
     virtual ~IDriveLister() = default;
-    // Fills `drives` (cleared first) sorted by mount point; true, also when there are none.
+    // Fills `drives` (cleared first) sorted by mount point, on Windows in the system's order; true,
+    // also when there are none.
     virtual bool ListDrives(std::vector<DriveInfo>& drives) = 0;
 };
 

@@ -9,6 +9,6 @@ SystemInstruments::SystemInstruments(const SerialSettings& settings, Clock& cloc
     : driver_(MakeDriver(settings)),
       instrument_(*driver_, clock, ProgramTrace()),
       serial_(instrument_),
-      drives_(kSystemMountInfo, kSystemByLabelFolder, labels_) {}
+      drives_(MakeSystemDriveLister()) {}
 
 }  // namespace wl

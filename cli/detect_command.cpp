@@ -5,6 +5,7 @@
 #include "app/system_instruments.h"
 #include "cli/cli_output.h"
 #include "cli/commands.h"
+#include "common/utf16.h"
 
 namespace wl::cli {
 
@@ -32,7 +33,8 @@ int RunDetect(const SerialSettings& settings) {
         std::printf("%d\t%s\n", state.kind, Printable(InstrumentDisplayName(state.kind)).c_str());
     } else {
         std::printf("%d\t%s\t%s\n", state.kind,
-                    Printable(InstrumentDisplayName(state.kind)).c_str(), state.drivePath.c_str());
+                    Printable(InstrumentDisplayName(state.kind)).c_str(),
+                    PathToUtf8(state.drivePath).c_str());
     }
     return kExitSuccess;
 }

@@ -51,7 +51,7 @@ int RunExtract(const std::filesystem::path& file, const std::filesystem::path& d
         return kExitFailure;
     }
 
-    ProgressLine progress("Extracting " + file.filename().string());
+    ProgressLine progress("Extracting " + PathToUtf8(file.filename()));
     const double step = chosen.empty() ? 0 : 100.0 / static_cast<double>(chosen.size());
     for (size_t i = 0; i < chosen.size(); ++i) {
         const std::filesystem::path target = destination / *Utf16ToPath(chosen[i]->name);

@@ -7,13 +7,37 @@
 #include <new>
 
 #include "cli/commands.h"
+#include "common/utf16.h"
 #include "container/ordered_work.h"
 #include "instrument/trace.h"
+#include "platform/console.h"
 #include "platform/program_version.h"
 
 namespace {
 
-int Run(int argc, char** argv) {
+// Paths on the command line are UTF-8 texts made paths by Utf8ToPath: CLI11 itself would convert
+// them through the system's code page on Windows. `Path` is a path or an optional one.
+template <typename Path>
+CLI::Option* AddPath(CLI::App& app, const std::string& name, Path& path,
+                     const std::string& description) {
+    return app.add_option_function<std::string>(
+        name, [&path](const std::string& text) { path = wl::Utf8ToPath(text); }, description);
+}
+
+CLI::Option* AddPaths(CLI::App& app, const std::string& name,
+                      std::vector<std::filesystem::path>& paths, const std::string& description) {
+    return app.add_option_function<std::vector<std::string>>(
+        name,
+        [&paths](const std::vector<std::string>& texts) {
+            paths.clear();
+            for (const std::string& text : texts) {
+                paths.push_back(wl::Utf8ToPath(text));
+            }
+        },
+        description);
+}
+
+int Run(const std::vector<std::string>& arguments) {
     using namespace wl::cli;
     CLI::App app(
         "Wayload's companion for the terminal: route and export containers, and the transfers.",
@@ -26,7 +50,11 @@ int Run(int argc, char** argv) {
     std::string driverName;
     std::string port;
     bool trace = false;
-    app.add_option("--port", port, "Device path of the serial converter (overrides WAYLOAD_PORT)");
+    app.add_option("--port", port,
+                   "Where the serial converters are: DESCRIPTION=PATH (the converter of that USB "
+                   "description), or a bare PATH; several separated by commas (overrides "
+                   "WAYLOAD_PORT)")
+        ->type_name("PORTS");
     app.add_option("--driver", driverName, "Converter driver: auto, tty or libftdi")
         ->check(CLI::IsMember({"auto", "tty", "libftdi"}));
     app.add_flag("--trace", trace, "Write the serial link's trace lines to stderr");
@@ -38,8 +66,8 @@ int Run(int argc, char** argv) {
     bool answerNo = false;
     const std::string transferGroup = "Download and upload";
     CLI::Option* analyzer =
-        app.add_option("--analyzer", transfer.analyzerRoot,
-                       "Take ROOT as a connected analyzer's drive root instead of detecting one")
+        AddPath(app, "--analyzer", transfer.analyzerRoot,
+                "Take ROOT as a connected analyzer's drive root instead of detecting one")
             ->type_name("ROOT")
             ->group(transferGroup);
     app.add_option("--model", modelName, "The model of the --analyzer")
@@ -79,8 +107,8 @@ int Run(int argc, char** argv) {
     CLI::App* pack = app.add_subcommand(
         "pack", "Pack each FOLDER as one project named after it into the container OUT.");
     pack->add_option("--type", packType, "Project type of every folder")->capture_default_str();
-    pack->add_option("OUT", packOut, "Container file to write")->required();
-    pack->add_option("FOLDER", packFolders, "Folders to pack, in this order")->required();
+    AddPath(*pack, "OUT", packOut, "Container file to write")->required();
+    AddPaths(*pack, "FOLDER", packFolders, "Folders to pack, in this order")->required();
     addJobs(pack);
 
     bool listJson = false;
@@ -88,7 +116,7 @@ int Run(int argc, char** argv) {
     CLI::App* list = app.add_subcommand(
         "list", "List the projects of a container: type, name, items and packed bytes.");
     list->add_flag("--json", listJson, "Print one JSON document with every item");
-    list->add_option("FILE", listFile, "Container file")->required();
+    AddPath(*list, "FILE", listFile, "Container file")->required();
 
     std::optional<int> extractType;
     std::filesystem::path extractFile;
@@ -96,14 +124,14 @@ int Run(int argc, char** argv) {
     CLI::App* extract =
         app.add_subcommand("extract", "Extract every project into DEST/<project name>.");
     extract->add_option("--type", extractType, "Extract only the projects of this type");
-    extract->add_option("FILE", extractFile, "Container file")->required();
-    extract->add_option("DEST", extractDestination, "Destination folder")->required();
+    AddPath(*extract, "FILE", extractFile, "Container file")->required();
+    AddPath(*extract, "DEST", extractDestination, "Destination folder")->required();
     addJobs(extract);
 
     std::filesystem::path verifyFile;
     CLI::App* verify = app.add_subcommand(
         "verify", "Restore every image of a container in memory and check its size.");
-    verify->add_option("FILE", verifyFile, "Container file")->required();
+    AddPath(*verify, "FILE", verifyFile, "Container file")->required();
     addJobs(verify);
 
     CLI::App* detect = app.add_subcommand(
@@ -120,23 +148,33 @@ int Run(int argc, char** argv) {
             ->add_option("--select", selectNames,
                          "Tick exactly these folders of the analyzer (default: its routes)")
             ->type_name("NAME");
-    download->add_option("OUT", downloadOut, "Export file to write")->required();
+    AddPath(*download, "OUT", downloadOut, "Export file to write")->required();
 
     std::filesystem::path uploadIn;
     CLI::App* upload =
         app.add_subcommand("upload", "Store the routes of the route file IN in the instrument.");
     upload->fallthrough();
-    upload->add_option("IN", uploadIn, "Route file to read")->required();
+    AddPath(*upload, "IN", uploadIn, "Route file to read")->required();
 
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& error) {
         // Help and version are successes; every other parse error is a usage error.
         return app.exit(error) == 0 ? kExitSuccess : 2;
     }
 
     if (!port.empty()) {
-        serial.port = std::filesystem::path(port);
+        wl::PortSetting setting = wl::ParsePortSetting(port);
+        if (!setting.error.empty()) {
+            std::fprintf(stderr, "wayload-cli: --port: %s\n", setting.error.c_str());
+            return 2;
+        }
+        serial.ports = std::move(setting.ports);
+        serial.portSettingError.clear();
     }
     if (!driverName.empty()) {
         serial.driver = *wl::ParseDriverKind(driverName);
@@ -145,6 +183,12 @@ int Run(int argc, char** argv) {
         wl::EnableTrace();
     }
 
+    // Only the commands that reach for the serial link read the port setting.
+    const bool usesSerialLink = detect->parsed() || download->parsed() || upload->parsed();
+    if (usesSerialLink && !serial.portSettingError.empty()) {
+        std::fprintf(stderr, "wayload-cli: WAYLOAD_PORT: %s\n", serial.portSettingError.c_str());
+        return 2;
+    }
     if (detect->parsed()) {
         return RunDetect(serial);
     }
@@ -179,8 +223,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    wl::PrepareConsole();
     try {
-        return Run(argc, argv);
+        return Run(wl::Utf8Arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         // What the command staged is gone by now (unwinding removed it); say so in one line.
         std::fputs("wayload-cli: not enough memory to finish\n", stderr);

@@ -70,7 +70,7 @@ int RunPack(const std::filesystem::path& out, const std::vector<std::filesystem:
         ReportFailure(out, container.LastError());
         return kExitFailure;
     }
-    ProgressLine progress("Packing " + out.filename().string());
+    ProgressLine progress("Packing " + PathToUtf8(out.filename()));
     try {
         const double step = 100.0 / static_cast<double>(folders.size());
         for (size_t i = 0; i < folders.size(); ++i) {

@@ -1,17 +1,16 @@
 #include "cli/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/cli_output.h"
+#include "platform/console.h"
 
 namespace wl::cli {
 
 ProgressLine::ProgressLine(std::string label)
-    : active_(::isatty(STDERR_FILENO) == 1), label_(std::move(label)) {}
+    : active_(IsTerminal(StandardStream::kError)), label_(std::move(label)) {}
 
 ProgressLine::~ProgressLine() {
     Finish();

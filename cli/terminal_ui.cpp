@@ -1,7 +1,5 @@
 #include "cli/terminal_ui.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "cli/cli_output.h"
 #include "common/format.h"
 #include "common/utf16.h"
+#include "platform/console.h"
 
 namespace wl::cli {
 namespace {
@@ -168,7 +167,7 @@ bool TerminalUi::Answer(const std::u16string& question) {
             std::printf("n\n");
             break;
         case QuestionPolicy::kAsk: {
-            if (::isatty(STDIN_FILENO) != 1) {
+            if (!IsTerminal(StandardStream::kInput)) {
                 // A script without --yes or --no must neither hang nor destroy anything.
                 std::printf("n\n");
                 std::fflush(stdout);

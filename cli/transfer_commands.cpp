@@ -109,11 +109,11 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
         }
         uiOptions.select.emplace();
         for (const std::string& name : *options.select) {
-            uiOptions.select->push_back(PathToUtf16(fs::path(name)));
+            uiOptions.select->push_back(Utf8ToUtf16(name));
         }
     }
     uiOptions.progressLabel =
-        (direction == Direction::kDownload ? "Downloading " : "Uploading ") + file.string();
+        (direction == Direction::kDownload ? "Downloading " : "Uploading ") + PathToUtf8(file);
     TerminalUi ui(std::move(uiOptions));
 
     const TransferOutcome outcome =

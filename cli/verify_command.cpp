@@ -3,6 +3,7 @@
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
+#include "common/utf16.h"
 #include "container/container_file.h"
 #include "platform/file_error.h"
 
@@ -16,7 +17,7 @@ int RunVerify(const std::filesystem::path& file, unsigned jobs) {
         return kExitFailure;
     }
     const auto& projects = container.GetProjectList().projects;
-    ProgressLine progress("Verifying " + file.filename().string());
+    ProgressLine progress("Verifying " + PathToUtf8(file.filename()));
     const double step = projects.Count() == 0 ? 0 : 100.0 / projects.Count();
     int64_t files = 0;
     int64_t bytes = 0;
@@ -42,7 +43,7 @@ int RunVerify(const std::filesystem::path& file, unsigned jobs) {
         }
     }
     progress.Finish();
-    std::printf("%s: %d projects, %lld files, %lld bytes restored\n", file.c_str(),
+    std::printf("%s: %d projects, %lld files, %lld bytes restored\n", PathToUtf8(file).c_str(),
                 projects.Count(), static_cast<long long>(files), static_cast<long long>(bytes));
     return kExitSuccess;
 }

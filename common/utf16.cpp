@@ -153,20 +153,4 @@ std::u16string AsciiToUtf16(std::string_view ascii) {
     return out;
 }
 
-std::u16string PathToUtf16(const std::filesystem::path& path) {
-    return Utf8ToUtf16(path.native());
-}
-
-std::optional<std::u16string> PathToUtf16Exact(const std::filesystem::path& path) {
-    return Utf8ToUtf16Exact(path.native());
-}
-
-std::optional<std::filesystem::path> Utf16ToPath(std::u16string_view text) {
-    auto bytes = Utf16ToUtf8Exact(text);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(std::move(*bytes));
-}
-
 }  // namespace wl

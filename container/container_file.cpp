@@ -1,9 +1,5 @@
 #include "container/container_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
@@ -29,15 +25,19 @@ using wl::PathToUtf16;
 namespace {
 
 std::u16string SystemErrorText(int error) {
-    return wl::Utf8ToUtf16(std::strerror(error));
+    return wl::SystemErrorWords(error);
 }
+
+using NativeText = std::filesystem::path::string_type;
 
 // The part of a listed path below the packed folder.
 std::filesystem::path RelativeToFolder(const std::filesystem::path& entry,
-                                       const std::string& folderText) {
-    const std::string& text = entry.native();
+                                       const NativeText& folderText) {
+    const NativeText& text = entry.native();
     if (text.size() > folderText.size() && text.compare(0, folderText.size(), folderText) == 0) {
-        const size_t skip = folderText.size() + (folderText.back() == '/' ? 0 : 1);
+        const bool separated = folderText.back() == '/' ||
+                               folderText.back() == std::filesystem::path::preferred_separator;
+        const size_t skip = folderText.size() + (separated ? 0 : 1);
         return std::filesystem::path(text.substr(skip));
     }
     return entry.lexically_relative(folderText);
@@ -46,21 +46,21 @@ std::filesystem::path RelativeToFolder(const std::filesystem::path& entry,
 // True unless a folder on the way from `destination` down `relative` is a symbolic link, which
 // could lead a write out of the destination. Real folders seen are remembered.
 bool NoLinkOnTheWay(const std::filesystem::path& destination, const std::filesystem::path& relative,
-                    std::unordered_set<std::string>& realFolders) {
+                    std::unordered_set<NativeText>& realFolders) {
     std::filesystem::path prefix;
     for (const auto& component : relative) {
         prefix /= component;
         if (realFolders.contains(prefix.native())) {
             continue;
         }
-        struct stat st {};
-        if (::lstat((destination / prefix).c_str(), &st) != 0) {
+        const wl::PathKind kind = wl::KindAt(destination / prefix);
+        if (kind == wl::PathKind::kNothing) {
             return true;  // the rest does not exist yet and will be made as real folders
         }
-        if (S_ISLNK(st.st_mode)) {
+        if (kind == wl::PathKind::kLink) {
             return false;
         }
-        if (!S_ISDIR(st.st_mode)) {
+        if (kind != wl::PathKind::kFolder) {
             return true;  // creating below a file fails on its own
         }
         realFolders.insert(prefix.native());
@@ -206,7 +206,7 @@ std::unique_ptr<Project> ContainerFile::ListProject(const std::u16string& name, 
     project->type = type;
     // Every entry is looked at before anything is written. The first that cannot be packed is
     // told once the listing is complete, since a folder that cannot be listed is told first.
-    const std::string folderText = folder.native();
+    const NativeText folderText = folder.native();
     std::u16string flaw;
     wl::ListingFailure unlisted;
     const auto visit = [&](const wl::TreeEntry& entry) {
@@ -376,7 +376,7 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
     // The container itself may lie in the destination (its own project unpacked beside it): it
     // is never emptied or written over.
     const wl::FileIdentity container = file_.Identity();
-    std::unordered_set<std::string> realFolders;
+    std::unordered_set<NativeText> realFolders;
     wl::RestoreSteps steps;
     // Folders are made, and the way to each file checked, in item order on this thread; so a
     // folder is there before any file below it is written.
@@ -388,7 +388,7 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
         if (item.type == ProjectItem::kDirectory) {
             const bool safe = NoLinkOnTheWay(destination, relative, realFolders);
             if (!safe || !wl::CreateFolderPath(target)) {
-                const int code = errno;
+                const int code = wl::LastSystemError();
                 failure = WithReason(Format("Err creating directory %s", {PathToUtf16(target)}),
                                      safe ? wl::FileErrorReason(code) : kLinkOnTheWay);
                 return false;

@@ -1,9 +1,9 @@
 #include "container/folder_packer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "common/format.h"
@@ -158,7 +158,7 @@ void PackRun::SubmitAhead(BDL::Project& project, const std::filesystem::path& fo
 void PackRun::Run(size_t index, unsigned thread) {
     FileJob& job = slots_[index % window_];
     ByteFile input;
-    int openError = ENOENT;
+    int openError = SystemErrorOf(std::make_error_code(std::errc::no_such_file_or_directory));
     if (job.path.empty() || !input.OpenForReading(job.path, openError)) {
         job.reason = FileErrorReason(openError);
         return;
@@ -258,7 +258,7 @@ bool PackRun::Spill(FileJob& job, const uint8_t* data, size_t size) {
                 return false;
             }
         }
-        job.spill.Write(data, size);
+        job.spill.WriteAt(job.spilled, data, size);
         job.spilled += static_cast<int64_t>(size);
         return true;
     } catch (const FileError&) {
@@ -304,7 +304,9 @@ void PackRun::CopyFromSpill(const FileJob& job, const Piece& piece) {
             throw FileError(failure.cause(), failure.error(), container_.path());
         }
         if (got != want) {
-            throw FileError(FileErrorCause::EndOfFile, EIO, container_.path());
+            throw FileError(FileErrorCause::EndOfFile,
+                            SystemErrorOf(std::make_error_code(std::errc::io_error)),
+                            container_.path());
         }
         container_.Write(copyBuffer_.data(), got);
         done += static_cast<int64_t>(got);

@@ -3,6 +3,7 @@
 // the renames and deletions. The operator pulls an analyzer out right after the closing message,
 // so no success is told before this has been confirmed.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,10 @@ class DeviceFlush {
     bool Flush(std::u16string& reason);
 
   private:
-    int fd_ = -1;
+    // What holds the file system: a descriptor of a folder on it (Linux), or a handle of the
+    // volume (Windows).
+    static constexpr intptr_t kNone = -1;
+    intptr_t handle_ = kNone;
     int openError_ = 0;
 };
 

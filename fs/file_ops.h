@@ -1,7 +1,8 @@
 #pragma once
 // The file and folder operations the rest of the program shares. Plain functions without state:
 // they answer with a truth value and show nothing. Paths are native; whatever these operations
-// create is open to every user (folders 0777, files 0666, set explicitly past the umask).
+// create is open to every user (on Linux folders 0777 and files 0666, set explicitly past the
+// umask; on Windows a descriptor that gives everyone full access).
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,11 @@ struct ListingFailure {
 
 // True when anything (file, folder, other entry, even a dangling link) is at the path.
 bool PathExists(const std::filesystem::path& path);
+
+// What is at a path, a link not followed: nothing (or nothing that can be asked), a symbolic link
+// (on Windows any reparse point, such as a junction), a folder, or something else.
+enum class PathKind { kNothing, kLink, kFolder, kOther };
+PathKind KindAt(const std::filesystem::path& path);
 
 // `name` may hold the wildcards * and ? in its last component: true when the first entry that
 // matches exists and is not a folder.
@@ -75,11 +81,13 @@ bool CreateFolderPath(const std::filesystem::path& path);
 bool CreateEmptyFile(const std::filesystem::path& path, FileAccess access = FileAccess::kEveryone);
 
 // The user's own temporary folder: $TMPDIR if set, else /tmp/wayload-UID (mode 0700, checked to be
-// a real folder owned by the user). Empty when no such folder can be had.
+// a real folder owned by the user); on Windows GetTempPathW's, with its backslash. Empty when no
+// such folder can be had.
 std::filesystem::path GetTempFolderPath();
 
-// Creates a new folder that only the user may enter (0700): false unless it was made here and is
-// a real folder owned by the user afterwards. For work files in a folder other users may share.
+// Creates a new folder that only the user may enter (0700; on Windows a protected list holding the
+// user alone): false unless it was made here and is a real folder owned by the user afterwards.
+// For work files in a folder other users may share.
 bool CreatePrivateFolder(const std::filesystem::path& path);
 
 // True when `inner` is `outer` or lies below it, symbolic links resolved.
@@ -120,7 +128,8 @@ bool SplitTokens(std::u16string_view text, std::u16string_view separators,
                  std::vector<std::u16string>& pieces);
 
 // True when `name` can become one folder or file name: not empty, not "." or "..", no separator
-// ('/' or '\'), no NUL, and representable on disk.
+// ('/' or '\'), no NUL, and representable on disk; on Windows also within Windows' naming rules
+// (no drive or stream colon, no device name; see windows_names.h).
 bool IsPlainName(std::u16string_view name);
 
 }  // namespace wl

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "platform/file_error.h"
 
 namespace wl {
 
@@ -13,6 +15,7 @@ bool ListFiles(const std::filesystem::path& folder, std::string_view mask,
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     if (error) {
+        SetLastSystemError(SystemErrorOf(error));
         return false;
     }
     // Windows enumerations return "." and ".." too, so "*.*" matches something in every readable
@@ -20,7 +23,7 @@ bool ListFiles(const std::filesystem::path& folder, std::string_view mask,
     bool matched = MatchesMask(".", mask) || MatchesMask("..", mask);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         const std::filesystem::path name = it->path().filename();
-        if (!MatchesMask(name.native(), mask)) {
+        if (!MatchesMask(PathToUtf8(name), mask)) {
             continue;
         }
         matched = true;
@@ -28,6 +31,9 @@ bool ListFiles(const std::filesystem::path& folder, std::string_view mask,
         if (it->is_regular_file(typeError)) {
             names.push_back(name);
         }
+    }
+    if (error) {
+        SetLastSystemError(SystemErrorOf(error));  // what the caller tells, on every platform
     }
     return !error && matched;
 }
@@ -42,6 +48,9 @@ bool ListSubfolders(const std::filesystem::path& folder,
         if (it->is_directory(typeError)) {
             names.push_back(it->path().filename());
         }
+    }
+    if (error) {
+        SetLastSystemError(SystemErrorOf(error));
     }
     return !error;
 }

@@ -1,7 +1,7 @@
 // Whether a text can become one file or folder name inside a destination folder.
 
-#include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "fs/name_rules.h"
 
 namespace wl {
 
@@ -13,8 +13,7 @@ bool IsPlainName(std::u16string_view name) {
     if (name.find_first_of(std::u16string_view(u"/\\\0", 3)) != std::u16string_view::npos) {
         return false;
     }
-    // A lone surrogate has no UTF-8 form; a replaced character would name another file.
-    return Utf16ToUtf8Exact(name).has_value();
+    return internal::SystemCanHoldName(name);
 }
 
 }  // namespace wl

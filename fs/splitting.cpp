@@ -31,14 +31,14 @@ bool SplitPath(const std::filesystem::path& path, std::filesystem::path& folder,
     folder.clear();
     name.clear();
     extension.clear();
-    const std::string& text = path.native();
+    const auto& text = path.native();
     if (text.empty()) {
         return false;
     }
-    const size_t lastSeparator = text.rfind('/');
-    const size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
     // The last component as std::filesystem sees it: ".profile" is a name without extension.
-    const std::filesystem::path last = text.substr(nameStart);
+    // Everything before it, separator and (on Windows) drive included, is the folder.
+    const std::filesystem::path last = path.filename();
+    const size_t nameStart = text.size() - last.native().size();
     auto stem = PathToUtf16Exact(last.stem());
     auto dotted = PathToUtf16Exact(last.extension());
     // A name that is no exact text would come back altered; better no split than a wrong one.

@@ -1,8 +1,9 @@
 #pragma once
 // A file that appears only complete: it is written beside its target and given the target's
 // name only when finished, so a failure leaves no partial file and an earlier file of that name
-// untouched. Where the file system allows, the file has no name at all until then (O_TMPFILE),
-// so not even a killed process leaves one behind; elsewhere it is named "TARGET.XXXXXX.part".
+// untouched. Where the file system allows (on Linux), the file has no name at all until then
+// (O_TMPFILE), so not even a killed process leaves one behind; elsewhere, and always on Windows,
+// it is named "TARGET.XXXXXX.part".
 
 #include <filesystem>
 #include <string>
@@ -42,7 +43,7 @@ class StagedFile {
     std::filesystem::path path_;
     // The named staged file: set once the file has a name on disk.
     std::filesystem::path named_;
-    int unnamedFd_ = -1;
+    int unnamedFd_ = -1;  // Linux's unnamed file
     std::u16string error_;
     Flush flush_;
     bool committed_ = false;

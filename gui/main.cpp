@@ -1,6 +1,7 @@
 // wayload: the window program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
 #include <memory>
 
 #include "app/demo_instruments.h"
@@ -22,7 +23,14 @@ std::unique_ptr<wl::IInstrumentSources> ChooseInstruments(bool demo, bool serial
                                                           wl::Clock& clock) {
     if (!demo) {
         // The serial link follows the settings wayload-cli has: WAYLOAD_DRIVER and WAYLOAD_PORT.
-        return std::make_unique<wl::SystemInstruments>(wl::SerialSettingsFromEnvironment(), clock);
+        const wl::SerialSettings settings = wl::SerialSettingsFromEnvironment();
+        if (!settings.portSettingError.empty()) {
+            // The window has no place for it before it opens; the converters are then looked up
+            // as if the setting were not there.
+            std::fprintf(stderr, "wayload: WAYLOAD_PORT: %s; it is not used\n",
+                         settings.portSettingError.c_str());
+        }
+        return std::make_unique<wl::SystemInstruments>(settings, clock);
     }
     return std::make_unique<wl::DemoInstruments>(
         serial ? wl::DemoInstrument::kSerial : wl::DemoInstrument::kAnalyzer, wl::DemoDataFolder(),

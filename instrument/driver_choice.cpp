@@ -1,9 +1,7 @@
 #include "instrument/driver_choice.h"
 
-#include <cstdlib>
-
-#include "instrument/libftdi_driver.h"
-#include "instrument/tty_driver.h"
+#include "common/utf16.h"
+#include "platform/environment.h"
 
 namespace wl {
 
@@ -22,27 +20,15 @@ std::optional<DriverKind> ParseDriverKind(const std::string& name) {
 
 SerialSettings SerialSettingsFromEnvironment() {
     SerialSettings settings;
-    if (const char* driver = std::getenv("WAYLOAD_DRIVER")) {
-        settings.driver = ParseDriverKind(driver).value_or(DriverKind::Auto);
+    if (const auto driver = EnvironmentValue("WAYLOAD_DRIVER")) {
+        settings.driver = ParseDriverKind(*driver).value_or(DriverKind::Auto);
     }
-    if (const char* port = std::getenv("WAYLOAD_PORT"); port != nullptr && *port != '\0') {
-        settings.port = std::filesystem::path(port);
+    if (const auto port = EnvironmentValue("WAYLOAD_PORT")) {
+        PortSetting setting = ParsePortSetting(*port);
+        settings.ports = std::move(setting.ports);
+        settings.portSettingError = std::move(setting.error);
     }
     return settings;
-}
-
-std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings& settings) {
-    // An explicit port is a device path: only the tty driver can open it.
-    if (settings.port || settings.driver == DriverKind::Tty) {
-        return std::make_unique<TtyDriver>("/sys", settings.port);
-    }
-    if (settings.driver == DriverKind::LibFtdi) {
-        return std::make_unique<LibFtdiDriver>();
-    }
-    std::vector<std::unique_ptr<IFtdiDriver>> drivers;
-    drivers.push_back(std::make_unique<TtyDriver>());
-    drivers.push_back(std::make_unique<LibFtdiDriver>());
-    return std::make_unique<FallbackDriver>(std::move(drivers));
 }
 
 FallbackDriver::FallbackDriver(std::vector<std::unique_ptr<IFtdiDriver>> drivers)

@@ -1,15 +1,14 @@
 #pragma once
 // Which converter driver serves, as a setting shared by the window program and wayload-cli:
-// WAYLOAD_DRIVER ("auto", "tty" or "libftdi") and WAYLOAD_PORT (a device path used for every
-// description, so that a pseudo-terminal or an unusual adapter can stand in); --driver and
-// --port override them on the command line.
+// WAYLOAD_DRIVER ("auto", "tty" or "libftdi") and WAYLOAD_PORT (where the converters are, so that
+// a pseudo-terminal or an unusual adapter can stand in: see port_setting.h); --driver and --port
+// override them on the command line.
 //
 // The default order tries the kernel's ftdi_sio tty first: Debian binds it to FTDI chips by
 // itself and it needs no more than membership of the dialout group. libftdi1 comes second, for a
 // chip the kernel did not bind (an unusual product id); it needs write access to the USB device
 // and detaches the kernel driver while open.
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "instrument/ftdi_driver.h"
+#include "instrument/port_setting.h"
 
 namespace wl {
 
@@ -24,7 +24,10 @@ enum class DriverKind { Auto, Tty, LibFtdi };
 
 struct SerialSettings {
     DriverKind driver = DriverKind::Auto;
-    std::optional<std::filesystem::path> port;
+    // The explicit port setting; empty: converters are looked up by their USB description.
+    std::vector<PortAssignment> ports;
+    // Why WAYLOAD_PORT could not be read; the ports are then empty.
+    std::string portSettingError;
 };
 
 // From WAYLOAD_DRIVER and WAYLOAD_PORT; an unknown driver name leaves Auto.

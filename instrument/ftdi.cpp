@@ -40,6 +40,11 @@ bool FTDI::FailOpen(const char* format) {
     return false;
 }
 
+void FTDI::CloseAfterError() {
+    gone_ = lastStatus_ == ft::kDeviceNotFound;
+    Close();
+}
+
 bool FTDI::Open(const std::optional<std::string>& description, int32_t baud) {
     Close();
     description_.clear();
@@ -82,6 +87,7 @@ bool FTDI::Open(const std::optional<std::string>& description, int32_t baud) {
         return FailOpen("%hS: ERROR FT_Purge (%d)");
     }
     TraceLine(Format("%hS: FT_OpenEx (baudrate = %d) OK", {Narrow{description_}, baud}));
+    gone_ = false;
     return true;
 }
 
@@ -93,7 +99,7 @@ bool FTDI::Read(void* buffer, uint32_t size, uint32_t& received) {
     lastStatus_ = driver_.Read(handle_, buffer, size, received);
     if (lastStatus_ != ft::kOk) {
         TraceLine(Format("%hS: FTDI::Read ERROR (%d)", {Narrow{description_}, lastStatus_}));
-        Close();
+        CloseAfterError();
         return false;
     }
     return true;
@@ -112,7 +118,7 @@ bool FTDI::Send(const void* data, uint32_t length) {
         lastStatus_ = driver_.Write(handle_, bytes + sent, piece, written);
         if (lastStatus_ != ft::kOk) {
             TraceLine(Format("%hS: FTDI::Send ERROR (%d)", {Narrow{description_}, lastStatus_}));
-            Close();
+            CloseAfterError();
             return false;
         }
         if (written != piece) {
@@ -140,7 +146,7 @@ bool FTDI::SendCommand(const void* data, uint32_t length) {
     if (lastStatus_ != ft::kOk) {
         TraceLine(Format("%hS: FTDI::SendCommand ERROR (%d)", {Narrow{description_}, lastStatus_}),
                   data, length);
-        Close();
+        CloseAfterError();
         return false;
     }
     if (written != length) {

@@ -2,6 +2,8 @@
 // The USB-serial transport: one converter, opened by the USB description stored in its chip, with
 // fixed line settings (8N1, read and write time-outs 100 ms, latency timer 2 ms). It knows nothing
 // of the instrument's commands. A library error closes the device; a short write leaves it open.
+// A driver that finds the converter gone (pulled out) answers ft::kDeviceNotFound to a transfer;
+// the transport remembers that until a converter is opened again, so that no one waits for it.
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +41,9 @@ class FTDI {
     bool SendCommand(const void* data, uint32_t length);
 
     bool HasHandle() const { return handle_ != 0; }
+    // The converter was closed because the driver found it gone; cleared by the next Open that
+    // succeeds.
+    bool ConverterGone() const { return gone_; }
     FtStatus LastStatus() const { return lastStatus_; }
     // Why the last Open could not open a converter that is there (see IFtdiDriver).
     std::optional<ConverterRefusal> LastRefusal() const { return driver_.LastRefusal(); }
@@ -48,6 +53,8 @@ class FTDI {
     void TraceLine(const std::u16string& line, const void* bytes = nullptr, uint32_t length = 0);
     // Closes after a library error inside Open.
     bool FailOpen(const char* format);
+    // Closes after a library error in a transfer, noting whether the converter is gone.
+    void CloseAfterError();
 
     IFtdiDriver& driver_;
     Clock& clock_;
@@ -55,6 +62,7 @@ class FTDI {
     std::string description_;
     FtHandle handle_ = 0;
     FtStatus lastStatus_ = ft::kOk;
+    bool gone_ = false;
 };
 
 }  // namespace wl

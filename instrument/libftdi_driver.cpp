@@ -1,30 +1,36 @@
 #include "instrument/libftdi_driver.h"
 
+#include <libusb.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-
-#include <ftdi.h>
-
 #include <chrono>
-#include <thread>
+#include <cstdio>
 
 namespace wl {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock;
 
-// How long to rest when the chip had nothing: its latency timer already paces the transfers, so
-// this only keeps an idle wait from waking more than a thousand times a second.
-constexpr auto kIdleRest = std::chrono::milliseconds(1);
+// libftdi1's answer for a context without a device.
+constexpr int kUsbDeviceUnavailable = -666;
+
+// What a failed transfer says of the converter: gone (pulled out), or an error on a converter
+// that is still there.
+FtStatus TransferFailure(int libusbError) {
+    return libusbError == LIBUSB_ERROR_NO_DEVICE || libusbError == kUsbDeviceUnavailable
+               ? ft::kDeviceNotFound
+               : ft::kIoError;
+}
 
 }  // namespace
 
-LibFtdiDriver::LibFtdiDriver() = default;
+LibFtdiDriver::LibFtdiDriver(ILibFtdiCalls& calls) : calls_(calls) {}
 
 LibFtdiDriver::~LibFtdiDriver() {
     for (auto& [handle, device] : devices_) {
-        ftdi_usb_close(device.context);
-        ftdi_free(device.context);
+        calls_.UsbClose(device.context);
+        calls_.Free(device.context);
     }
 }
 
@@ -38,15 +44,17 @@ FtStatus LibFtdiDriver::OpenEx(const std::string& description, uint32_t flags, F
     if (flags != ft::kOpenByDescription) {
         return ft::kInvalidParameter;
     }
-    ftdi_context* context = ftdi_new();
+    ftdi_context* context = calls_.New();
     if (context == nullptr) {
         return ft::kOtherError;
     }
+    // libusb detaches ftdi_sio when the interface is claimed and binds it again when it is
+    // released on close; without this the converter's tty stays gone until it is replugged.
+    context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     FtStatus status = ft::kDeviceNotFound;
     lastRefusal_.reset();
     for (int product : kProductIds) {
-        const int result =
-            ftdi_usb_open_desc(context, kVendorFtdi, product, description.c_str(), nullptr);
+        const int result = calls_.UsbOpenDesc(context, kVendorFtdi, product, description.c_str());
         if (result == 0) {
             status = ft::kOk;
             lastRefusal_.reset();
@@ -62,7 +70,7 @@ FtStatus LibFtdiDriver::OpenEx(const std::string& description, uint32_t flags, F
         }
     }
     if (status != ft::kOk) {
-        ftdi_free(context);
+        calls_.Free(context);
         return status;
     }
     handle = nextHandle_++;
@@ -88,7 +96,7 @@ FtStatus LibFtdiDriver::SetLatencyTimer(FtHandle handle, uint8_t milliseconds) {
     if (device == nullptr) {
         return ft::kInvalidHandle;
     }
-    return ftdi_set_latency_timer(device->context, milliseconds) == 0 ? ft::kOk : ft::kIoError;
+    return calls_.SetLatencyTimer(device->context, milliseconds) == 0 ? ft::kOk : ft::kIoError;
 }
 
 FtStatus LibFtdiDriver::SetDataCharacteristics(FtHandle handle, uint8_t bits, uint8_t stopBits,
@@ -100,7 +108,7 @@ FtStatus LibFtdiDriver::SetDataCharacteristics(FtHandle handle, uint8_t bits, ui
     if ((bits != 7 && bits != 8) || stopBits > 2 || parity > 4) {
         return ft::kInvalidParameter;
     }
-    const int result = ftdi_set_line_property(device->context, static_cast<ftdi_bits_type>(bits),
+    const int result = calls_.SetLineProperty(device->context, static_cast<ftdi_bits_type>(bits),
                                               static_cast<ftdi_stopbits_type>(stopBits),
                                               static_cast<ftdi_parity_type>(parity));
     return result == 0 ? ft::kOk : ft::kIoError;
@@ -111,8 +119,8 @@ FtStatus LibFtdiDriver::SetBaudRate(FtHandle handle, uint32_t baud) {
     if (device == nullptr) {
         return ft::kInvalidHandle;
     }
-    return ftdi_set_baudrate(device->context, static_cast<int>(baud)) == 0 ? ft::kOk
-                                                                           : ft::kInvalidBaudRate;
+    return calls_.SetBaudrate(device->context, static_cast<int>(baud)) == 0 ? ft::kOk
+                                                                            : ft::kInvalidBaudRate;
 }
 
 FtStatus LibFtdiDriver::Purge(FtHandle handle, uint32_t mask) {
@@ -122,11 +130,11 @@ FtStatus LibFtdiDriver::Purge(FtHandle handle, uint32_t mask) {
     }
     int result = 0;
     if ((mask & ft::kPurgeReceive) != 0 && (mask & ft::kPurgeTransmit) != 0) {
-        result = ftdi_tcioflush(device->context);
+        result = calls_.TcIoFlush(device->context);
     } else if ((mask & ft::kPurgeReceive) != 0) {
-        result = ftdi_tciflush(device->context);
+        result = calls_.TcIFlush(device->context);
     } else if ((mask & ft::kPurgeTransmit) != 0) {
-        result = ftdi_tcoflush(device->context);
+        result = calls_.TcOFlush(device->context);
     }
     return result == 0 ? ft::kOk : ft::kIoError;
 }
@@ -136,7 +144,7 @@ FtStatus LibFtdiDriver::ResetDevice(FtHandle handle) {
     if (device == nullptr) {
         return ft::kInvalidHandle;
     }
-    return ftdi_usb_reset(device->context) == 0 ? ft::kOk : ft::kIoError;
+    return calls_.UsbReset(device->context) == 0 ? ft::kOk : ft::kIoError;
 }
 
 FtStatus LibFtdiDriver::Read(FtHandle handle, void* buffer, uint32_t size, uint32_t& received) {
@@ -148,17 +156,20 @@ FtStatus LibFtdiDriver::Read(FtHandle handle, void* buffer, uint32_t size, uint3
     auto* bytes = static_cast<unsigned char*>(buffer);
     const auto deadline = SteadyTime::now() + std::chrono::milliseconds(device->readTimeoutMs);
     while (received < size) {
-        const int got =
-            ftdi_read_data(device->context, bytes + received, static_cast<int>(size - received));
-        if (got < 0) {
-            return ft::kIoError;  // the converter is gone or the transfer failed
+        int got =
+            calls_.ReadData(device->context, bytes + received, static_cast<int>(size - received));
+        // A USB transfer that timed out brought nothing; the deadline decides when to stop.
+        if (got == LIBUSB_ERROR_TIMEOUT) {
+            got = 0;
         }
+        if (got < 0) {
+            return TransferFailure(got);
+        }
+        // No rest between reads: each USB transfer already waits for the chip, which answers at
+        // the latest when its latency timer runs out, and a rest would delay every reply.
         received += static_cast<uint32_t>(got);
         if (received == size || SteadyTime::now() >= deadline) {
             break;
-        }
-        if (got == 0) {
-            std::this_thread::sleep_for(kIdleRest);
         }
     }
     return ft::kOk;
@@ -170,15 +181,25 @@ FtStatus LibFtdiDriver::Write(FtHandle handle, const void* data, uint32_t size, 
     if (device == nullptr) {
         return ft::kInvalidHandle;
     }
-    if (size == 0) {
-        return ft::kOk;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    // In the chunks libftdi1 writes in, but through libusb itself: ftdi_write_data() answers a
+    // time-out as an error and drops the count of what went out.
+    const uint32_t chunk = std::max(device->context->writebuffer_chunksize, 1u);
+    while (written < size) {
+        const int piece = static_cast<int>(std::min(size - written, chunk));
+        int transferred = 0;
+        const int result = calls_.BulkWrite(device->context, bytes + written, piece, transferred);
+        written += static_cast<uint32_t>(std::clamp(transferred, 0, piece));
+        if (result == LIBUSB_ERROR_TIMEOUT) {
+            return ft::kOk;  // a short write: the converter stays open
+        }
+        if (result < 0) {
+            return TransferFailure(result);
+        }
+        if (transferred <= 0) {
+            return ft::kOk;  // nothing taken: short, as after a time-out
+        }
     }
-    const int result = ftdi_write_data(device->context, static_cast<const unsigned char*>(data),
-                                       static_cast<int>(size));
-    if (result < 0) {
-        return ft::kIoError;
-    }
-    written = static_cast<uint32_t>(result);
     return ft::kOk;
 }
 
@@ -187,8 +208,9 @@ FtStatus LibFtdiDriver::Close(FtHandle handle) {
     if (device == nullptr) {
         return ft::kInvalidHandle;
     }
-    const int result = ftdi_usb_close(device->context);
-    ftdi_free(device->context);
+    // Releasing the interface binds ftdi_sio to the converter again.
+    const int result = calls_.UsbClose(device->context);
+    calls_.Free(device->context);
     devices_.erase(handle);
     return result == 0 ? ft::kOk : ft::kIoError;
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The converter driver over libftdi1 (through libusb): it opens the FTDI chip whose USB product
 // string equals the description, among FTDI's vendor id and its usual product ids. The kernel's
-// ftdi_sio driver is detached from the chip while it is open.
+// ftdi_sio driver is detached from the chip while it is open and bound to it again when it is
+// closed, so that its /dev/ttyUSB* comes back. A write that times out is a short write, as with
+// the converter maker's library; a converter that is gone answers ft::kDeviceNotFound.
 
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "instrument/ftdi_driver.h"
-
-struct ftdi_context;
+#include "instrument/libftdi_calls.h"
 
 namespace wl {
 
@@ -19,7 +19,9 @@ class LibFtdiDriver : public IFtdiDriver {
     // FT232R/FT245R, FT2232, FT4232, FT232H, FT-X.
     static constexpr int kProductIds[] = {0x6001, 0x6010, 0x6011, 0x6014, 0x6015};
 
-    LibFtdiDriver();
+    explicit LibFtdiDriver(ILibFtdiCalls& calls = SystemLibFtdiCalls());
+    LibFtdiDriver(const LibFtdiDriver&) = delete;
+    LibFtdiDriver& operator=(const LibFtdiDriver&) = delete;
     ~LibFtdiDriver() override;
 
     FtStatus OpenEx(const std::string& description, uint32_t flags, FtHandle& handle) override;
@@ -44,6 +46,7 @@ class LibFtdiDriver : public IFtdiDriver {
     };
     Device* Find(FtHandle handle);
 
+    ILibFtdiCalls& calls_;
     std::map<FtHandle, Device> devices_;
     FtHandle nextHandle_ = 1;
     std::optional<ConverterRefusal> lastRefusal_;

@@ -18,7 +18,6 @@ constexpr uint32_t kBlockSilenceMs = 2000;
 constexpr uint32_t kRoutesEraseMs = 50000;
 constexpr uint32_t kDataEraseMs = 80000;
 constexpr uint32_t kPieceAckMs = 1000;
-constexpr uint32_t kIdleUploadMs = 10000;
 constexpr uint32_t kLargestRead = 1024;
 constexpr uint32_t kVersionSize = 128;
 constexpr uint32_t kHeaderReplySize = 16;
@@ -78,7 +77,10 @@ bool CT7300Instrument::Transact(std::string_view command, uint8_t* reply, uint32
     uint32_t start = clock_.TickCount();
     if (!ftdi_.HasHandle() ||
         !ftdi_.SendCommand(command.data(), static_cast<uint32_t>(command.size()))) {
-        clock_.Sleep(kUnsentCommandPauseMs);
+        // A converter pulled out is not waited for: the operator is told at once.
+        if (!ftdi_.ConverterGone()) {
+            clock_.Sleep(kUnsentCommandPauseMs);
+        }
         return false;
     }
     const uint32_t readSize = terminator ? 1 : kLargestRead;
@@ -203,6 +205,11 @@ bool CT7300Instrument::WaitForAck(uint32_t timeoutMs) {
         if (got == 4 && StartsWith(reply, got, "ACK;")) {
             return true;
         }
+        // A read that failed closed the converter: through it no acknowledgement can come, so an
+        // erase is not waited out for 50 or 80 s after the converter was pulled out.
+        if (!ftdi_.HasHandle()) {
+            return false;
+        }
         clock_.Sleep(1);
         if (clock_.TickCount() - start >= timeoutMs) {
             return false;
@@ -292,21 +299,18 @@ bool CT7300Instrument::SendBlock(const uint8_t* block, uint32_t length) {
         return false;
     }
     const uint32_t pieceSize = static_cast<uint32_t>(std::min<uint64_t>(*announced, UINT32_MAX));
+    // An instrument that takes pieces of no bytes would never take the block: the upload has
+    // failed, however long it keeps acknowledging.
+    if (pieceSize == 0 && length != 0) {
+        return false;
+    }
     uint32_t sent = 0;
-    uint32_t start = clock_.TickCount();
     while (sent < length) {
-        // An instrument that takes no bytes but keeps acknowledging ends the upload.
-        if (clock_.TickCount() - start >= kIdleUploadMs) {
-            return true;
-        }
         const uint32_t piece = std::min(length - sent, pieceSize);
         if (!ftdi_.Send(block + sent, piece)) {
             return RecoverFailedPiece(piece);
         }
         sent += piece;
-        if (piece != 0) {
-            start = clock_.TickCount();
-        }
         if (!WaitForAck(kPieceAckMs)) {
             return false;
         }

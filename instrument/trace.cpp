@@ -1,13 +1,11 @@
 #include "instrument/trace.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 
 #include "common/utf16.h"
+#include "platform/local_time.h"
 
 namespace wl {
 namespace {
@@ -26,10 +24,7 @@ bool TraceWanted() {
 }  // namespace
 
 void StderrTrace::Trace(const std::u16string& line, std::span<const uint8_t> bytes) {
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
+    const TimeOfDay now = LocalTimeOfDay();
     std::string text = Utf16ToUtf8(line);
     if (!bytes.empty()) {
         // Protocol words are ASCII; anything else is shown in hexadecimal.
@@ -45,8 +40,8 @@ void StderrTrace::Trace(const std::u16string& line, std::span<const uint8_t> byt
         }
         text += "]";
     }
-    std::fprintf(stderr, "%02d:%02d:%02d.%03ld %s\n", local.tm_hour, local.tm_min, local.tm_sec,
-                 static_cast<long>(now.tv_usec / 1000), text.c_str());
+    std::fprintf(stderr, "%02d:%02d:%02d.%03d %s\n", now.hour, now.minute, now.second,
+                 now.millisecond, text.c_str());
 }
 
 ITraceSink& ProgramTrace() {

@@ -40,7 +40,13 @@ int MillisecondsUntil(SteadyTime deadline) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-enum class Wait { kReady, kTimedOut, kHungUp };
+enum class Wait { kReady, kTimedOut, kGone, kFailed };
+
+// How a tty reports its device gone: a converter pulled out hangs its tty up, after which reads
+// and writes fail with EIO; ENODEV and ENXIO come from a device that is being removed.
+bool MeansGone(int error) {
+    return error == EIO || error == ENODEV || error == ENXIO;
+}
 
 // Sleeps in poll() until the descriptor is ready for `events`, the deadline passes, or the line
 // hangs up (a pulled converter, a closed pseudo-terminal master).
@@ -56,14 +62,25 @@ Wait WaitFor(int fd, short events, SteadyTime deadline) {
             if (errno == EINTR) {
                 continue;
             }
-            return Wait::kHungUp;
+            return Wait::kFailed;
         }
         if (ready == 0) {
             continue;  // the deadline is checked again above
         }
-        // Data still waiting beside a hang-up is taken first; the next read reports the error.
-        return (watched.revents & events) != 0 ? Wait::kReady : Wait::kHungUp;
+        // Data still waiting beside a hang-up is taken first; the next read reports the end.
+        if ((watched.revents & events) != 0) {
+            return Wait::kReady;
+        }
+        return (watched.revents & POLLNVAL) != 0 ? Wait::kFailed : Wait::kGone;
     }
+}
+
+FtStatus WaitFailure(Wait wait) {
+    return wait == Wait::kGone ? ft::kDeviceNotFound : ft::kIoError;
+}
+
+FtStatus TransferFailure(int error) {
+    return MeansGone(error) ? ft::kDeviceNotFound : ft::kIoError;
 }
 
 bool GetLine(int fd, termios2& line) {
@@ -84,7 +101,9 @@ bool MakeRaw(int fd) {
         ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     line.c_oflag &= ~OPOST;
     line.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    // HUPCL off: closing must not drop DTR and RTS, which resets some instruments, and the model
+    // walk closes and opens the port for every row. The kernel raises both on the first open.
+    line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
     line.c_cflag |= CS8 | CLOCAL | CREAD;
     // A read with nothing waiting answers EAGAIN at once and 0 only after a hang-up.
     line.c_cc[VMIN] = 1;
@@ -103,18 +122,6 @@ bool WriteAttribute(const std::filesystem::path& path, const std::string& text) 
     return written;
 }
 
-// The sysfs latency timer of an explicit port that turns out to be a kernel tty such as
-// /dev/ttyUSB0; empty for anything else (a pseudo-terminal has none).
-std::filesystem::path LatencyTimerOf(const std::filesystem::path& sysfsRoot,
-                                     const std::filesystem::path& device) {
-    std::error_code error;
-    const std::string name = std::filesystem::canonical(device, error).filename().string();
-    if (error || name.rfind("tty", 0) != 0) {
-        return {};
-    }
-    return sysfsRoot / "class" / "tty" / name / "device" / "latency_timer";
-}
-
 FtStatus OpenFailure(int error) {
     return error == ENOENT || error == ENODEV || error == ENXIO ? ft::kDeviceNotFound
                                                                 : ft::kDeviceNotOpened;
@@ -122,11 +129,10 @@ FtStatus OpenFailure(int error) {
 
 }  // namespace
 
-TtyDriver::TtyDriver(std::filesystem::path sysfsRoot,
-                     std::optional<std::filesystem::path> explicitPort,
+TtyDriver::TtyDriver(std::filesystem::path sysfsRoot, std::vector<PortAssignment> portSetting,
                      std::filesystem::path devRoot)
     : sysfsRoot_(std::move(sysfsRoot)),
-      explicitPort_(std::move(explicitPort)),
+      portSetting_(std::move(portSetting)),
       devRoot_(std::move(devRoot)) {}
 
 TtyDriver::~TtyDriver() {
@@ -146,19 +152,36 @@ FtStatus TtyDriver::OpenEx(const std::string& description, uint32_t flags, FtHan
     if (flags != ft::kOpenByDescription) {
         return ft::kInvalidParameter;
     }
-    Port port;
-    std::filesystem::path device;
-    if (explicitPort_) {
-        device = *explicitPort_;
-        port.latencyTimer = LatencyTimerOf(sysfsRoot_, device);
-    } else {
+    if (portSetting_.empty()) {
         const std::optional<TtyPort> found = FindTtyByProduct(sysfsRoot_, description, devRoot_);
         if (!found) {
             return ft::kDeviceNotFound;
         }
-        device = found->device;
-        port.latencyTimer = found->latencyTimer;
+        return OpenDevice(found->device, found->latencyTimer, handle);
     }
+    for (const PortAssignment& assigned : portSetting_) {
+        const std::filesystem::path device(assigned.path);
+        const TtyIdentity identity = IdentifyTty(sysfsRoot_, device);
+        // The user's own word counts over the product string the device carries.
+        const bool serves = assigned.description
+                                ? *assigned.description == description
+                                : !identity.usbProduct || *identity.usbProduct == description;
+        if (!serves) {
+            continue;
+        }
+        const FtStatus status = OpenDevice(device, identity.latencyTimer, handle);
+        // A device that is there but refused is told, not passed over for the next one.
+        if (status != ft::kDeviceNotFound) {
+            return status;
+        }
+    }
+    return ft::kDeviceNotFound;
+}
+
+FtStatus TtyDriver::OpenDevice(const std::filesystem::path& device,
+                               const std::filesystem::path& latencyTimer, FtHandle& handle) {
+    Port port;
+    port.latencyTimer = latencyTimer;
     // Non-blocking for good: every wait happens in poll(), bounded by a time-out.
     port.fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (port.fd < 0) {
@@ -330,21 +353,20 @@ FtStatus TtyDriver::Read(FtHandle handle, void* buffer, uint32_t size, uint32_t&
             continue;
         }
         if (count == 0) {
-            return ft::kIoError;  // end of file: the tty was hung up
+            return ft::kDeviceNotFound;  // end of file: the tty was hung up
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN) {
-            return ft::kIoError;
+            return TransferFailure(errno);
         }
-        switch (WaitFor(port->fd, POLLIN, deadline)) {
-            case Wait::kReady:
-                break;
-            case Wait::kTimedOut:
-                return ft::kOk;
-            case Wait::kHungUp:
-                return ft::kIoError;
+        const Wait wait = WaitFor(port->fd, POLLIN, deadline);
+        if (wait == Wait::kTimedOut) {
+            return ft::kOk;
+        }
+        if (wait != Wait::kReady) {
+            return WaitFailure(wait);
         }
     }
     return ft::kOk;
@@ -368,15 +390,14 @@ FtStatus TtyDriver::Write(FtHandle handle, const void* data, uint32_t size, uint
             continue;
         }
         if (count < 0 && errno != EAGAIN) {
-            return ft::kIoError;
+            return TransferFailure(errno);
         }
-        switch (WaitFor(port->fd, POLLOUT, deadline)) {
-            case Wait::kReady:
-                break;
-            case Wait::kTimedOut:
-                return ft::kOk;
-            case Wait::kHungUp:
-                return ft::kIoError;
+        const Wait wait = WaitFor(port->fd, POLLOUT, deadline);
+        if (wait == Wait::kTimedOut) {
+            return ft::kOk;  // a short write: nobody took the rest in time
+        }
+        if (wait != Wait::kReady) {
+            return WaitFailure(wait);
         }
     }
     return ft::kOk;

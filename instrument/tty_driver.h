@@ -1,23 +1,29 @@
 #pragma once
 // The converter driver on the kernel's ftdi_sio tty: /dev/ttyUSB* found by the USB product string
-// in sysfs, or an explicit device path used for every description (a pseudo-terminal or an unusual
+// in sysfs, or the device paths of the explicit port setting (a pseudo-terminal or an unusual
 // adapter). The line is raw, any baud rate is set through termios2, and reads and writes wait with
-// poll() on a non-blocking descriptor up to their time-outs, measured on the steady clock.
+// poll() on a non-blocking descriptor up to their time-outs, measured on the steady clock. A tty
+// that hangs up or reports its device gone answers ft::kDeviceNotFound.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "instrument/ftdi_driver.h"
+#include "instrument/port_setting.h"
 
 namespace wl {
 
 class TtyDriver : public IFtdiDriver {
   public:
+    // With a port setting only its paths are opened: a path assigned a description for that
+    // description alone, a bare path for the description of the USB device behind it, or for
+    // every description when there is none (a pseudo-terminal).
     explicit TtyDriver(std::filesystem::path sysfsRoot = "/sys",
-                       std::optional<std::filesystem::path> explicitPort = std::nullopt,
+                       std::vector<PortAssignment> portSetting = {},
                        std::filesystem::path devRoot = "/dev");
     TtyDriver(const TtyDriver&) = delete;
     TtyDriver& operator=(const TtyDriver&) = delete;
@@ -48,9 +54,11 @@ class TtyDriver : public IFtdiDriver {
     };
 
     Port* Find(FtHandle handle);
+    FtStatus OpenDevice(const std::filesystem::path& device,
+                        const std::filesystem::path& latencyTimer, FtHandle& handle);
 
     std::filesystem::path sysfsRoot_;
-    std::optional<std::filesystem::path> explicitPort_;
+    std::vector<PortAssignment> portSetting_;
     std::filesystem::path devRoot_;
     std::map<FtHandle, Port> ports_;
     FtHandle nextHandle_ = 1;

@@ -1,5 +1,8 @@
 #include "instrument/tty_lookup.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +28,26 @@ unsigned PortNumber(const std::string& name) {
     return static_cast<unsigned>(std::strtoul(name.c_str() + 6, nullptr, 10));
 }
 
+// The product string of the USB device above a tty's sysfs entry: the nearest folder above it
+// that has a vendor id is that device. None below `root`, or without a product string.
+std::optional<std::string> UsbProductAbove(const std::filesystem::path& sysfsRoot,
+                                           const std::filesystem::path& entry) {
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(sysfsRoot, error);
+    std::filesystem::path at = std::filesystem::canonical(entry, error);
+    if (error) {
+        return std::nullopt;
+    }
+    while (at.has_relative_path() && at != root) {
+        if (std::filesystem::exists(at / "idVendor", error)) {
+            std::string product = ReadAttribute(at / "product");
+            return product.empty() ? std::nullopt : std::optional(std::move(product));
+        }
+        at = at.parent_path();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TtyPort> FindTtyByProduct(const std::filesystem::path& sysfsRoot,
@@ -42,26 +65,30 @@ std::optional<TtyPort> FindTtyByProduct(const std::filesystem::path& sysfsRoot,
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return PortNumber(a) < PortNumber(b);
     });
-    const std::filesystem::path root = std::filesystem::weakly_canonical(sysfsRoot, error);
     for (const std::string& name : names) {
         const std::filesystem::path classEntry = sysfsRoot / "class" / "tty" / name;
-        std::filesystem::path at = std::filesystem::canonical(classEntry, error);
-        if (error) {
-            error.clear();
-            continue;
-        }
-        // The USB device is the nearest folder above the tty that has a vendor id.
-        while (at.has_relative_path() && at != root) {
-            if (std::filesystem::exists(at / "idVendor", error)) {
-                if (ReadAttribute(at / "product") == product) {
-                    return TtyPort{devRoot / name, classEntry / "device" / "latency_timer"};
-                }
-                break;
-            }
-            at = at.parent_path();
+        if (UsbProductAbove(sysfsRoot, classEntry) == product) {
+            return TtyPort{devRoot / name, classEntry / "device" / "latency_timer"};
         }
     }
     return std::nullopt;
+}
+
+TtyIdentity IdentifyTty(const std::filesystem::path& sysfsRoot,
+                        const std::filesystem::path& device) {
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+        return {};
+    }
+    // Pseudo-terminals have no entry here; every tty of a real port has.
+    const std::filesystem::path entry =
+        sysfsRoot / "dev" / "char" /
+        (std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev)));
+    std::error_code error;
+    if (!std::filesystem::exists(entry, error)) {
+        return {};
+    }
+    return {UsbProductAbove(sysfsRoot, entry), entry / "device" / "latency_timer"};
 }
 
 }  // namespace wl

@@ -1,9 +1,9 @@
 #include "locale/program_folder.h"
 
-#include <system_error>
 #include <vector>
 
 #include "fs/file_ops.h"
+#include "platform/program_file.h"
 
 namespace wl {
 namespace {
@@ -16,9 +16,7 @@ bool HoldsLanguageFiles(const std::filesystem::path& folder) {
 }  // namespace
 
 std::filesystem::path GetProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
+    return ProgramFilePath().parent_path();
 }
 
 std::filesystem::path GetInstalledDataFolder() {

@@ -6,7 +6,7 @@
 
 namespace wl {
 
-// The folder of the running program (of /proc/self/exe); empty when it cannot be read.
+// The folder of the running program (see ProgramFilePath); empty when it cannot be learnt.
 std::filesystem::path GetProgramFolder();
 
 // PREFIX/share/wayload of the prefix the program was built for.

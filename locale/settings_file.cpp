@@ -1,53 +1,30 @@
 #include "locale/settings_file.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <system_error>
-#include <vector>
 
 #include "locale/profile.h"
+#include "platform/user_folders.h"
 
 namespace wl {
 namespace {
 
 constexpr std::u16string_view kSection = u"Settings";
 constexpr std::u16string_view kKey = u"Language";
+// Named after the window program, whichever program reads it.
+constexpr const char* kSettingsFileName = "wayload.ini";
 
-bool IsUsableFolder(const char* value) {
-    return value != nullptr && value[0] == '/';
-}
-
-const char* HomeFromPasswordDatabase(std::vector<char>& buffer) {
-    passwd entry{};
-    passwd* found = nullptr;
-    buffer.resize(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
-        return nullptr;
-    }
-    return entry.pw_dir;
+std::filesystem::path InFolder(const std::filesystem::path& folder) {
+    return folder.empty() ? folder : folder / kSettingsFileName;
 }
 
 }  // namespace
 
 std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home) {
-    if (IsUsableFolder(xdgConfigHome)) {
-        return std::filesystem::path(xdgConfigHome) / "wayload.ini";
-    }
-    if (IsUsableFolder(home)) {
-        return std::filesystem::path(home) / ".config" / "wayload.ini";
-    }
-    return {};
+    return InFolder(XdgFolder(xdgConfigHome, home, ".config"));
 }
 
 std::filesystem::path SettingsFilePath() {
-    const char* home = std::getenv("HOME");
-    std::vector<char> buffer;
-    if (!IsUsableFolder(home)) {
-        home = HomeFromPasswordDatabase(buffer);
-    }
-    return SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), home);
+    return InFolder(UserSettingsFolder());
 }
 
 std::u16string GetLanguageFileName(const std::filesystem::path& settingsFile) {

@@ -15,7 +15,8 @@ inline constexpr std::u16string_view kDefaultLanguageFileName = u"eng.lng";
 // reading then yields the defaults and writing fails, which is not reported.
 std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home);
 
-// The same from the real environment (HOME, else the user's entry in the password database).
+// The same from the real environment (HOME, else the user's entry in the password database); on
+// Windows wayload.ini in the local application-data folder.
 std::filesystem::path SettingsFilePath();
 
 // The stored language file name (section "Settings", key "Language"); "eng.lng" when none.

@@ -1,55 +1,9 @@
 #include "platform/file_error.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "common/format.h"
 #include "common/utf16.h"
 
 namespace wl {
-
-FileErrorCause FileErrorCauseFromErrno(int error) {
-    switch (error) {
-        case 0:
-            return FileErrorCause::None;
-        case ENOENT:
-            return FileErrorCause::FileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return FileErrorCause::BadPath;
-        case EMFILE:
-        case ENFILE:
-            return FileErrorCause::TooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-            return FileErrorCause::AccessDenied;
-        case EBADF:
-            return FileErrorCause::InvalidFile;
-        case ESPIPE:
-        case EOVERFLOW:
-        case EINVAL:
-            return FileErrorCause::BadSeek;
-        case EIO:
-        case ENXIO:
-        case ENODEV:
-            return FileErrorCause::HardIO;
-        case EBUSY:
-            return FileErrorCause::SharingViolation;
-        case EDEADLK:
-        case ENOLCK:
-            return FileErrorCause::LockViolation;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return FileErrorCause::DiskFull;
-        default:
-            return FileErrorCause::Generic;
-    }
-}
 
 std::u16string FileErrorCauseText(int code) {
     static constexpr const char* kTexts[] = {
@@ -76,12 +30,12 @@ std::u16string FileErrorCauseText(int code) {
 }
 
 std::u16string FileErrorReason(int error) {
-    return FileErrorCauseText(static_cast<int>(FileErrorCauseFromErrno(error))) + u" (" +
-           Utf8ToUtf16(std::strerror(error)) + u")";
+    return FileErrorCauseText(static_cast<int>(FileErrorCauseOf(error))) + u" (" +
+           SystemErrorWords(error) + u")";
 }
 
 FileError::FileError(FileErrorCause cause, int error, const std::filesystem::path& path)
-    : std::runtime_error(path.string() + ": " + std::strerror(error)),
+    : std::runtime_error(PathToUtf8(path) + ": " + Utf16ToUtf8(SystemErrorWords(error))),
       cause_(cause),
       error_(error),
       path_(path) {}

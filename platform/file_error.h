@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace wl {
 
@@ -25,8 +26,21 @@ enum class FileErrorCause : int {
     EndOfFile = 14,
 };
 
-// The cause of a failed system call, from its errno.
-FileErrorCause FileErrorCauseFromErrno(int error);
+// Error codes are the system's own: errno on Linux, GetLastError's code on Windows.
+
+// The cause of a failed system call, from its error code.
+FileErrorCause FileErrorCauseOf(int error);
+
+// The system's own words for an error code: "No space left on device".
+std::u16string SystemErrorWords(int error);
+
+// The error code of the system call that failed last on this thread, and putting a code back
+// (to keep the code of a failure across calls that may change it).
+int LastSystemError();
+void SetLastSystemError(int error);
+
+// The system's error code that an error of std::filesystem stands for.
+int SystemErrorOf(const std::error_code& error);
 
 // "13 : The disk is full." and so on; any other code is shown as "%d : unknown err".
 std::u16string FileErrorCauseText(int code);

@@ -1,12 +1,10 @@
 #include "sim/demo_analyzer.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "platform/user_folders.h"
 
 namespace wl {
 namespace {
@@ -32,24 +30,11 @@ constexpr DemoFile kDemoFiles[] = {
     {"TKBanalyser/Cooling pumps 2026-12-10/P1.csv", "time;value\n0;0.31\n1;0.29\n2;0.33\n"},
 };
 
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
-        return home;
-    }
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
-        return entry->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::filesystem::path DemoDataFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
-        return std::filesystem::path(data) / "wayload" / "demo";
-    }
-    const std::filesystem::path home = HomeFolder();
-    return home.empty() ? home : home / ".local" / "share" / "wayload" / "demo";
+    const std::filesystem::path data = UserDataFolder();
+    return data.empty() ? data : data / "wayload" / "demo";
 }
 
 std::filesystem::path PrepareDemoAnalyzer(const std::filesystem::path& dataFolder) {

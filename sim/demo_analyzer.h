@@ -9,7 +9,8 @@ namespace wl {
 // The volume label the demo analyzer is found under.
 inline constexpr const char* kDemoAnalyzerLabel = "TKB_DEMO";
 
-// $XDG_DATA_HOME/wayload/demo, else ~/.local/share/wayload/demo; empty when there is no home.
+// $XDG_DATA_HOME/wayload/demo, else ~/.local/share/wayload/demo (on Windows wayload\demo in the
+// local application-data folder); empty when there is no such folder.
 std::filesystem::path DemoDataFolder();
 
 // The drive root of the demo analyzer below `dataFolder` (with a trailing separator), its route

@@ -11,6 +11,8 @@
 #include <asm/termbits.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "sim/line_noise.h"
+#include "sim/paced_line.h"
 #include "sim/simulated_instrument.h"
 
 namespace {
@@ -65,6 +68,15 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// How often a paced line hands on the bytes that have crossed it.
+constexpr auto kPacedStep = std::chrono::milliseconds(1);
+
+void SpoilAll(std::string& bytes) {
+    for (char& c : bytes) {
+        c = static_cast<char>(wl::Spoil(static_cast<uint8_t>(c)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +108,10 @@ int main(int argc, char** argv) {
     app.add_option("--silence-after", silenceAfter, "Stop a block after this many bytes");
     app.add_option("--missing-ack", missingAck, "Acknowledge no uploaded piece from this one on");
     app.add_option("--link", linkPath, "Also make this symbolic link to the terminal");
+    bool paced = false;
+    app.add_flag("--paced", paced,
+                 "Carry bytes both ways no faster than the line speed (--baud) allows, as a real "
+                 "serial line does");
     CLI11_PARSE(app, argc, argv);
 
     for (auto [file, block] :
@@ -143,28 +159,54 @@ int main(int argc, char** argv) {
 
     wl::SteadyClock clock;
     wl::SimulatedInstrument instrument(config, clock);
+    // Without pacing, bytes cross as fast as the terminal carries them.
+    wl::PacedLine toInstrument(config.baud);
+    wl::PacedLine toPc(config.baud);
     bool receivedWritten = false;
     while (stopRequested == 0) {
         const auto due = instrument.MillisecondsUntilNextOutput();
-        const int waitMs = due ? static_cast<int>(std::min<uint32_t>(*due, 100)) : 100;
+        const auto start = std::chrono::steady_clock::now();
+        auto wakeAt = start + std::chrono::milliseconds(due ? std::min<uint32_t>(*due, 100) : 100);
+        // Bytes on a paced line are handed on about every millisecond, and the last of them at
+        // the very moment it has crossed: a reply waits for the end of what it answers.
+        for (const wl::PacedLine* line : {&toInstrument, &toPc}) {
+            if (const auto next = line->NextByteAt()) {
+                wakeAt =
+                    std::min({wakeAt, std::max(*next, start + kPacedStep), *line->LastByteAt()});
+            }
+        }
         pollfd in{master, POLLIN, 0};
-        ::poll(&in, 1, waitMs);
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::max(wakeAt - start, std::chrono::steady_clock::duration::zero()));
+        const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
+                               static_cast<long>(wait.count() % 1'000'000'000)};
+        ::ppoll(&in, 1, &timeout, nullptr);
         uint8_t buffer[4096];
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         const bool matches = LineMatches(master, config.baud);
+        std::string input;
         if (n > 0) {
+            input.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
             if (!matches) {
-                for (ssize_t i = 0; i < n; ++i) {
-                    buffer[i] = wl::Spoil(buffer[i]);
-                }
+                SpoilAll(input);
             }
-            instrument.Receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (paced) {
+            toInstrument.Put(input, now);
+            input = toInstrument.Take(now);
+        }
+        if (!input.empty()) {
+            instrument.Receive(std::span<const uint8_t>(
+                reinterpret_cast<const uint8_t*>(input.data()), input.size()));
         }
         std::string output = instrument.TakeOutput(instrument.PendingOutput());
         if (!matches) {
-            for (char& c : output) {
-                c = static_cast<char>(wl::Spoil(static_cast<uint8_t>(c)));
-            }
+            SpoilAll(output);
+        }
+        if (paced) {
+            toPc.Put(output, now);
+            output = toPc.Take(now);
         }
         if (!output.empty() && !WriteAll(master, output)) {
             break;

@@ -14,12 +14,20 @@ SimulatedFtdiDriver::SimulatedFtdiDriver(SimulatedInstrument& instrument, Clock&
 
 void SimulatedFtdiDriver::Replug() {
     unplugged_ = false;
+    unplugAt_.reset();
     handle_ = 0;
 }
 
-FtStatus SimulatedFtdiDriver::Check(FtHandle handle) const {
-    if (unplugged_) {
-        return ft::kIoError;
+bool SimulatedFtdiDriver::Unplugged() {
+    if (unplugAt_ && static_cast<int32_t>(clock_.TickCount() - *unplugAt_) >= 0) {
+        unplugged_ = true;
+    }
+    return unplugged_;
+}
+
+FtStatus SimulatedFtdiDriver::Check(FtHandle handle) {
+    if (Unplugged()) {
+        return ft::kDeviceNotFound;
     }
     if (handle == 0 || handle != handle_) {
         return ft::kInvalidHandle;
@@ -34,8 +42,8 @@ bool SimulatedFtdiDriver::LineMatches() const {
 FtStatus SimulatedFtdiDriver::OpenEx(const std::string& description, uint32_t flags,
                                      FtHandle& handle) {
     handle = 0;
-    if (unplugged_) {
-        return ft::kIoError;
+    if (Unplugged()) {
+        return ft::kDeviceNotFound;
     }
     if (flags != ft::kOpenByDescription || description != instrument_.config().usbDescription) {
         return ft::kDeviceNotFound;
@@ -120,13 +128,20 @@ FtStatus SimulatedFtdiDriver::Read(FtHandle handle, void* buffer, uint32_t size,
         if (received == size || waited >= readTimeoutMs_) {
             return ft::kOk;
         }
-        // Wake when the instrument speaks on its own, as the real read returns on arrival.
+        // Wake when the instrument speaks on its own, as the real read returns on arrival, or
+        // when the converter is pulled out.
         uint32_t step = readTimeoutMs_ - waited;
         if (const std::optional<uint32_t> next = instrument_.MillisecondsUntilNextOutput()) {
             step = std::clamp<uint32_t>(*next, 1, step);
         }
+        if (unplugAt_) {
+            step = std::clamp<uint32_t>(*unplugAt_ - clock_.TickCount(), 1, step);
+        }
         clock_.Sleep(step);
         waited += step;
+        if (Unplugged()) {
+            return ft::kDeviceNotFound;
+        }
     }
 }
 
@@ -150,6 +165,10 @@ FtStatus SimulatedFtdiDriver::Write(FtHandle handle, const void* data, uint32_t 
 
 FtStatus SimulatedFtdiDriver::Close(FtHandle handle) {
     if (const FtStatus status = Check(handle); status != ft::kOk) {
+        // A converter pulled out takes its handle with it.
+        if (status == ft::kDeviceNotFound && handle == handle_) {
+            handle_ = 0;
+        }
         return status;
     }
     handle_ = 0;

@@ -5,6 +5,7 @@
 // shared clock, up to its time-out, so tests run on a virtual clock. Bytes travel instantly.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "instrument/ftdi_driver.h"
@@ -32,8 +33,10 @@ class SimulatedFtdiDriver : public IFtdiDriver {
     FtStatus Write(FtHandle handle, const void* data, uint32_t size, uint32_t& written) override;
     FtStatus Close(FtHandle handle) override;
 
-    // The converter is pulled out: every later call fails with an I/O error.
+    // The converter is pulled out: every later call answers that it is gone.
     void Unplug() { unplugged_ = true; }
+    // The converter is pulled out once the clock reaches `tick`, also in the middle of a read.
+    void UnplugAt(uint32_t tick) { unplugAt_ = tick; }
     // Plugged in again; a handle from before stays invalid.
     void Replug();
 
@@ -41,13 +44,15 @@ class SimulatedFtdiDriver : public IFtdiDriver {
     uint32_t lineBaud() const { return baud_; }
 
   private:
-    FtStatus Check(FtHandle handle) const;
+    FtStatus Check(FtHandle handle);
+    bool Unplugged();
     // True when both ends agree on the line settings.
     bool LineMatches() const;
 
     SimulatedInstrument& instrument_;
     Clock& clock_;
     bool unplugged_ = false;
+    std::optional<uint32_t> unplugAt_;
     FtHandle handle_ = 0;
     FtHandle lastHandle_ = 0;
     uint32_t baud_ = kDefaultBaud;

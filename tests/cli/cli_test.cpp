@@ -1,14 +1,7 @@
 // wayload-cli as a user runs it: the real program on real files, its exit code and its output.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/file.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -16,13 +9,19 @@
 
 #include "common/utf16.h"
 #include "container/container_file.h"
+#include "container/item_names.h"
+#include "platform/file_error.h"
+#include "tests/cli/cli_host.h"
 #include "tests/cli/run_cli.h"
+#include "tests/support/host.h"
+#include "tests/support/sim_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using wl::test::FolderNames;
+using wl::test::kOnWindows;
 using wl::test::Outcome;
 using wl::test::ReadFile;
 using wl::test::RunCli;
@@ -113,31 +112,40 @@ TEST_F(CliTest, JobsChangeNothingButHowManyFilesAreWorkedOnAtOnce) {
 
 TEST_F(CliTest, AFailedPackLeavesAnEarlierFileUntouchedAndNoPartialFile) {
     WriteFile(temp / "out.rdx", "earlier");
-    WriteFile(temp / "Bad" / "back\\slash", "x");
-    WriteFile(temp / "C\\D" / "f", "x");
+    // A backslash in a name: Linux's alone, as Windows takes it for a separator.
+    std::vector<std::string> names = {"D1", "R1", "out.rdx"};
+    if (!kOnWindows) {
+        WriteFile(temp / "Bad" / "back\\slash", "x");
+        WriteFile(temp / "C\\D" / "f", "x");
+        names = {"Bad", "C\\D", "D1", "R1", "out.rdx"};
+    }
     struct Case {
         std::vector<std::string> args;
         std::string named;  // what the error line must name
+        bool linuxOnly = false;
     };
     const Case cases[] = {
         {{"pack", "out.rdx", "R1", "missing"}, "missing"},
         {{"pack", "out.rdx", "R1", "R1/a.txt"}, "R1/a.txt"},
-        {{"pack", "out.rdx", "R1", "Bad"}, "Can't add file"},
+        {{"pack", "out.rdx", "R1", "Bad"}, "Can't add file", true},
         {{"pack", "out.rdx", "R1", "R1"}, "Project(1) with name R1 exists already"},
         {{"pack", "nofolder/out.rdx", "R1"}, "nofolder/out.rdx"},
         {{"pack", "R1/S/out.rdx", "D1", "R1"}, "cannot be written inside a folder it packs"},
         // Refused before anything is written: extract could not make a folder of that name.
         {{"pack", "out.rdx", "R1", "C\\D"},
-         "Can't add directory C\\D - a project's name must be one plain folder name"},
+         "Can't add directory C\\D - a project's name must be one plain folder name",
+         true},
     };
     for (const Case& c : cases) {
+        if (kOnWindows && c.linuxOnly) {
+            continue;
+        }
         Outcome outcome = RunCli(temp.path(), c.args);
         EXPECT_EQ(outcome.exitCode, 1) << c.named;
         EXPECT_TRUE(IsOneLine(outcome.err)) << outcome.err;
         EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
         EXPECT_EQ(ReadFile(temp / "out.rdx"), "earlier");
-        EXPECT_EQ(FolderNames(temp.path()),
-                  (std::vector<std::string>{"Bad", "C\\D", "D1", "R1", "out.rdx"}));
+        EXPECT_EQ(FolderNames(temp.path()), names);
     }
 }
 
@@ -192,7 +200,9 @@ TEST_F(CliTest, DamagedOrForeignFilesAreRefusedWithOneLine) {
         {{"extract", "flipped.rdx", "x"}, "flipped.rdx: Err decompress file '"},
         {{"list", "garbage"}, "garbage: Not a container file"},
         {{"verify", "garbage"}, "garbage: Not a container file"},
-        {{"list", "missing.rdx"}, "missing.rdx: No such file or directory"},
+        {{"list", "missing.rdx"},
+         "missing.rdx: " + (kOnWindows ? wl::Utf16ToUtf8(wl::SystemErrorWords(2))
+                                       : std::string("No such file or directory"))},
         {{"extract", "dots.rdx", "x"}, "dots.rdx: project name '..' is not one plain folder name"},
     };
     for (const Case& c : cases) {
@@ -202,6 +212,68 @@ TEST_F(CliTest, DamagedOrForeignFilesAreRefusedWithOneLine) {
         EXPECT_EQ(outcome.err.rfind("wayload-cli: " + c.expected, 0), 0u) << outcome.err;
     }
     EXPECT_FALSE(fs::exists(temp / "x" / ".." / "x" / "R1"));
+}
+
+// Names in any script, on the command line and in the tree: the arguments reach the program as
+// UTF-8 on every platform (on Windows read anew as UTF-16), and so do its output lines.
+TEST_F(CliTest, NamesInAnyScriptOnTheCommandLineAndInTheTree) {
+    const fs::path folder = temp / wl::Utf8ToPath("日本");
+    WriteFile(folder / wl::Utf8ToPath("測定 ü.dat"), "measured");
+    WriteFile(folder / wl::Utf8ToPath("Ordner ß") / "x.csv", "1;2");
+    Outcome pack = RunCli(temp.path(), {"pack", "OUT.rdx", "日本"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    Outcome list = RunCli(temp.path(), {"list", "OUT.rdx"});
+    EXPECT_EQ(list.out.rfind("1\t日本\t3 items\t", 0), 0u) << list.out;
+    Outcome extract = RunCli(temp.path(), {"extract", "OUT.rdx", "zurück"});
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    EXPECT_EQ(TreeSnapshot(temp / wl::Utf8ToPath("zurück") / wl::Utf8ToPath("日本")),
+              TreeSnapshot(folder));
+    Outcome verify = RunCli(temp.path(), {"verify", "OUT.rdx"});
+    EXPECT_EQ(verify.out, "OUT.rdx: 1 projects, 2 files, 11 bytes restored\n");
+    // A failure names the path as it was given.
+    Outcome missing = RunCli(temp.path(), {"list", "fehlt-ä.rdx"});
+    EXPECT_EQ(missing.err.rfind("wayload-cli: fehlt-ä.rdx: ", 0), 0u) << missing.err;
+}
+
+// A project or an item Windows would read as a device, another drive or a data stream: extracted
+// as it stands on Linux, refused on Windows before anything is written.
+TEST_F(CliTest, ExtractRefusesOnWindowsWhatWindowsReadsAsAnotherPlace) {
+    struct Case {
+        const char* what;
+        std::u16string project;
+        std::u16string item;
+        std::string told;  // on Windows
+    };
+    const Case cases[] = {
+        {"device project", u"CON", u"\\f", "project name 'CON' is not one plain folder name"},
+        {"device with extension", u"nul.txt", u"\\f",
+         "project name 'nul.txt' is not one plain folder name"},
+        {"drive in an item", u"P", u"\\sub\\D:x", "Invalid item name '\\sub\\D:x'"},
+        {"stream of an item", u"P", u"\\f:stream", "Invalid item name '\\f:stream'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string table = u"<ProjectList><Projects><Project><Name>" + c.project +
+                                     u"</Name><Items><ProjectItem><Name>" + c.item +
+                                     u"</Name><Type>1</Type></ProjectItem></Items><Type>1</Type>"
+                                     u"</Project></Projects></ProjectList>";
+        WriteFile(temp / "odd.rdx", wl::test::Utf16Le(table) + std::string(8, '\0'));
+        fs::remove_all(temp / "dest");
+        const Outcome outcome = RunCli(temp.path(), {"extract", "odd.rdx", "dest"});
+        if (kOnWindows) {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(outcome.err, "wayload-cli: odd.rdx: " + c.told + "\n");
+            // At most the empty folder of a project whose items were refused.
+            if (fs::exists(temp / "dest")) {
+                const Snapshot tree = TreeSnapshot(temp / "dest");
+                EXPECT_TRUE(tree.empty() || tree == (Snapshot{{"P", "<dir>"}}));
+            }
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_TRUE(fs::is_directory(temp / "dest" / *wl::Utf16ToPath(c.project) /
+                                         *wl::RelativePathFromItemName(c.item)));
+        }
+    }
 }
 
 // A project unpacked beside its own container: the container being read is never emptied.
@@ -223,6 +295,9 @@ TEST_F(CliTest, ExtractNeverWritesOverTheContainerItReads) {
 // Memory running out ends every command with one line and exit 1, never an abort, and leaves no
 // partial file and an earlier one as it was.
 TEST_F(CliTest, MemoryRunningOutIsOneLineAndExitOne) {
+    if (kOnWindows) {
+        GTEST_SKIP() << "the limit on the program's address space is Linux's setrlimit";
+    }
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #endif
@@ -245,7 +320,7 @@ TEST_F(CliTest, MemoryRunningOutIsOneLineAndExitOne) {
         const fs::path sub = many / (std::to_string(folder) + longFileName);
         fs::create_directories(sub);
         for (int i = 0; i < 1000; ++i) {
-            ::close(::creat((sub / (std::to_string(i) + longFileName)).c_str(), 0644));
+            WriteFile(sub / (std::to_string(i) + longFileName), "");
         }
     }
     WriteFile(temp / "out.rdx", "earlier");
@@ -280,14 +355,16 @@ TEST_F(CliTest, MemoryRunningOutIsOneLineAndExitOne) {
 
 // A full disk while packing: the cause is named, and no partial file is left.
 TEST_F(CliTest, FullDiskIsReportedWithItsCause) {
+    if (kOnWindows) {
+        GTEST_SKIP() << "a small disk is mounted as a Linux tmpfs";
+    }
     fs::create_directory(temp / "small");
-    if (::geteuid() != 0 ||
-        ::mount("tmpfs", (temp / "small").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    if (!wl::test::MountSmallDisk(temp / "small", "64k")) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
     Outcome outcome = RunCli(temp.path(), {"pack", "small/out.rdx", "D1"});
     const bool empty = fs::is_empty(temp / "small");
-    ::umount((temp / "small").c_str());
+    wl::test::UnmountSmallDisk(temp / "small");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(IsOneLine(outcome.err)) << outcome.err;
     EXPECT_NE(outcome.err.find("13 : The disk is full."), std::string::npos) << outcome.err;
@@ -297,6 +374,9 @@ TEST_F(CliTest, FullDiskIsReportedWithItsCause) {
 // Looking once for an instrument: the simulated serial instrument on a pseudo-terminal is found
 // through --port (or WAYLOAD_PORT); a port with nothing behind it finds no serial instrument.
 TEST_F(CliTest, DetectFindsTheSerialInstrumentThroughThePortSetting) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    }
     // A version text unique to this test names its simulator for stopping it.
     const std::string tag = temp.path().filename().string();
     FILE* sim =
@@ -329,12 +409,12 @@ TEST_F(CliTest, DetectFindsTheSerialInstrumentThroughThePortSetting) {
 // A converter that is there but cannot be opened is told with its device and the remedy, with an
 // exit code of its own, not as "no instrument connected".
 TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string port = ::ptsname(master);
-    ASSERT_EQ(::chmod(port.c_str(), 0600), 0);
+    if (kOnWindows) {
+        GTEST_SKIP() << "the converter is stood in for by a pseudo-terminal, which only Linux has";
+    }
+    wl::test::RefusingConverter converter;
+    ASSERT_TRUE(converter.ok());
+    const std::string& port = converter.port();
 
     struct Case {
         const char* what;
@@ -349,19 +429,15 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.asNobody && ::geteuid() != 0) {
+        if (c.asNobody && !wl::test::RunningAsRoot()) {
             continue;  // only root can let the program run as someone else
         }
-        const int holder = ::open(port.c_str(), O_RDWR | O_NOCTTY);
-        ASSERT_GE(holder, 0);
-        if (!c.asNobody) {
-            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-        }
+        ASSERT_TRUE(converter.Hold(!c.asNobody));
         Terminals terminals;
         terminals.asNobody = c.asNobody;
         const Outcome outcome = RunCli(
             temp.path(), {"--port", port, "--driver", "tty", "--trace", "detect"}, terminals);
-        ::close(holder);
+        converter.Release();
         EXPECT_EQ(outcome.exitCode, 3) << outcome.err;
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(
@@ -374,7 +450,6 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
                   std::string::npos)
             << outcome.err;
     }
-    ::close(master);
 }
 
 TEST_F(CliTest, HelpVersionAndUsage) {
@@ -389,6 +464,9 @@ TEST_F(CliTest, HelpVersionAndUsage) {
 }
 
 TEST_F(CliTest, ProgressLineOnlyOnATerminal) {
+    if (kOnWindows) {
+        GTEST_SKIP() << "stderr is made a terminal with a pseudo-terminal, which only Linux has";
+    }
     Outcome shown =
         RunCli(temp.path(), {"pack", "out.rdx", "R1", "D1"}, {std::nullopt, true, std::nullopt});
     ASSERT_EQ(shown.exitCode, 0);

@@ -1,12 +1,7 @@
 // wayload-cli download and upload as a user runs them: the real program against analyzer folders
 // and the simulated serial instrument, answering questions by flag or on a terminal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +12,10 @@
 
 #include "common/utf16.h"
 #include "container/container_file.h"
+#include "platform/environment.h"
+#include "platform/file_error.h"
 #include "tests/cli/run_cli.h"
+#include "tests/support/host.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -25,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wl::test::FolderNames;
+using wl::test::kOnWindows;
 using wl::test::Outcome;
 using wl::test::ReadFile;
 using wl::test::RunCli;
@@ -151,6 +150,9 @@ TEST_F(CliTransferTest, AnExistingRouteIsReplacedOnlyAfterAYes) {
         {"no terminal", {}, std::nullopt, false, "n\n"},
     };
     for (const Case& c : cases) {
+        if (kOnWindows && c.typed) {
+            continue;  // typed on a pseudo-terminal, which only Linux has
+        }
         fs::remove_all(temp / "analyzer");
         WriteFile(temp / "analyzer" / "TKBRoute" / "R1" / "old.txt", "old");
         Strings args = {"upload", "--analyzer", "analyzer"};
@@ -197,6 +199,9 @@ TEST_F(CliTransferTest, AnEarlierExportIsReplacedOnlyAfterAYes) {
         {{}, "y\n", true},
     };
     for (const Case& c : cases) {
+        if (kOnWindows && c.typed) {
+            continue;  // typed on a pseudo-terminal, which only Linux has
+        }
         WriteFile(temp / "out.rdx", "earlier");
         Strings args = {"download", "--analyzer", "tkb"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
@@ -267,6 +272,9 @@ TEST_F(CliTransferTest, FailuresAreToldOnStderrAndExitOne) {
 }
 
 TEST_F(CliTransferTest, ProgressLineOnlyOnATerminal) {
+    if (kOnWindows) {
+        GTEST_SKIP() << "stderr is made a terminal with a pseudo-terminal, which only Linux has";
+    }
     LayOutAnalyzer(temp / "tkb");
     const Outcome shown =
         RunCli(temp.path(), {"download", "--analyzer", "tkb", "--select", "R1", "D1", "out.rdx"},
@@ -288,6 +296,9 @@ Strings SerialLine(const SimProcess& sim, const Strings& args) {
 }
 
 TEST_F(CliTransferTest, SerialDownloadPacksTheInstrumentsBlocksAsOneRoute) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    }
     struct Case {
         const char* what;
         std::string route;
@@ -319,6 +330,9 @@ TEST_F(CliTransferTest, SerialDownloadPacksTheInstrumentsBlocksAsOneRoute) {
 }
 
 TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    }
     const fs::path received = temp / "received.bdl";
     // Erasing answers at once, so the upload does not wait the instrument's erase time.
     SimProcess sim({"--received", received.string(), "--clr-busy-ms", "0", "--cld-busy-ms", "0"});
@@ -344,14 +358,81 @@ TEST_F(CliTransferTest, SerialUploadSendsTheRouteOnlyAfterTheEraseIsAllowed) {
     EXPECT_TRUE(ReadFile(received) == route);
 }
 
+// A Gresa (its converter "T7310", 1 500 000 baud) on a pseudo-terminal: named with its description
+// it is taken for itself; a bare path is tried for every model's row from the first, where it
+// answers as a Pellix S.
+TEST_F(CliTransferTest, AnExplicitPortWithItsDescriptionTellsTheModelApart) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoSimulatorOnWindows;
+    }
+    WriteFile(temp / "sim" / "route.bdl", wl::test::RandomBytes(3000, 5));
+    WriteFile(temp / "sim" / "data.bdl", wl::test::RandomBytes(7000, 6));
+    const fs::path received = temp / "received.bdl";
+    SimProcess sim({"--description", "T7310", "--route", (temp / "sim" / "route.bdl").string(),
+                    "--data", (temp / "sim" / "data.bdl").string(), "--received", received.string(),
+                    "--clr-busy-ms", "0", "--cld-busy-ms", "0"});
+    ASSERT_FALSE(sim.port().empty());
+    const std::string gresa = "T7310=" + sim.port();
+
+    struct Case {
+        std::string port;
+        std::string project;
+    };
+    for (const Case& c : {Case{gresa, "5 Route"}, Case{sim.port(), "1 Route"}}) {
+        SCOPED_TRACE(c.port);
+        fs::remove(temp / "x.rvx");
+        const Outcome download =
+            RunCli(temp.path(), {"--port", c.port, "--serial", "--trace", "download", "x"});
+        ASSERT_EQ(download.exitCode, 0) << download.err;
+        EXPECT_EQ(Projects(temp / "x.rvx"), Strings{c.project});
+    }
+
+    // A Pellix route is refused after the hand-shake, before anything is erased.
+    WriteFile(temp / "Pellix" / "route.bdl", wl::test::RandomBytes(2000, 7));
+    ASSERT_EQ(RunCli(temp.path(), {"pack", "--type", "1", "pellix.rvi", "Pellix"}).exitCode, 0);
+    const Outcome refused = RunCli(
+        temp.path(), {"--port", gresa, "--serial", "--trace", "--yes", "upload", "pellix.rvi"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Contains(refused.err, "Can't store Pellix route into Gresa instrument"))
+        << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "T7310: FTDI::SendCommand OK [COM;]")) << refused.err;
+    EXPECT_FALSE(Contains(refused.err, "[CLR;]")) << refused.err;
+    EXPECT_FALSE(Contains(refused.err, "[CLD;]")) << refused.err;
+
+    // A Gresa route goes in.
+    const std::string route = wl::test::RandomBytes(6000, 8);
+    WriteFile(temp / "Gresa" / "route.bdl", route);
+    ASSERT_EQ(RunCli(temp.path(), {"pack", "--type", "5", "gresa.rvi", "Gresa"}).exitCode, 0);
+    const Outcome uploaded =
+        RunCli(temp.path(), {"--port", gresa, "--serial", "--yes", "upload", "gresa.rvi"});
+    EXPECT_EQ(uploaded.exitCode, 0) << uploaded.err;
+    for (int i = 0; i < 50 && !fs::exists(received); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ReadFile(received) == route);
+}
+
+TEST_F(CliTransferTest, APortSettingThatCannotBeReadIsAUsageError) {
+    const Outcome typo =
+        RunCli(temp.path(), {"--port", "T7301=/dev/pts/1", "--serial", "download", "x"});
+    EXPECT_EQ(typo.exitCode, 2);
+    EXPECT_EQ(typo.err,
+              "wayload-cli: --port: \"T7301\" is no converter description of the instruments "
+              "(T7300-III, T7300-IV, T7300-EX, T7310)\n");
+    EXPECT_FALSE(fs::exists(temp / "x.rvx"));
+}
+
 }  // namespace
 
 namespace {
 
 TEST(CliDemo, DownloadsFromTheDemoAnalyzerAndStoresRoutesBackIntoIt) {
     TempFolder temp;
-    // The child inherits the data folder, so the demo analyzer is laid out in the test's folder.
-    ::setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
+    // The child inherits the data folder, so the demo analyzer is laid out in the test's folder:
+    // on Windows the local application-data folder.
+    const char* dataFolder = kOnWindows ? "LOCALAPPDATA" : "XDG_DATA_HOME";
+    const std::optional<std::string> previous = wl::EnvironmentValue(dataFolder);
+    wl::test::SetEnvironment(dataFolder, wl::PathToUtf8(temp / "data"));
     const Outcome download = RunCli(temp.path(), {"--demo", "download", "--select", "Cooling pumps",
                                                   "Cooling pumps 2026-12-10", "day"});
     EXPECT_EQ(download.exitCode, 0) << download.err;
@@ -362,9 +443,33 @@ TEST(CliDemo, DownloadsFromTheDemoAnalyzerAndStoresRoutesBackIntoIt) {
     const fs::path demoRoutes = temp / "data/wayload/demo/TKB_DEMO/TKBRoute";
     fs::remove_all(demoRoutes / "Cooling pumps");
     const Outcome upload = RunCli(temp.path(), {"--demo", "--yes", "upload", "day.rdx"});
-    ::unsetenv("XDG_DATA_HOME");
+    if (previous) {
+        wl::test::SetEnvironment(dataFolder, *previous);
+    } else {
+        wl::test::UnsetEnvironment(dataFolder);
+    }
     EXPECT_EQ(upload.exitCode, 0) << upload.err;
     EXPECT_EQ(ReadFile(demoRoutes / "Cooling pumps/route.dat"), "ROUTE Cooling pumps\nPOINTS 2\n");
+}
+
+// The demo's serial instrument lives in the program itself: it needs no converter driver, so it
+// serves on every platform, Windows included, where no driver of a real converter is built yet.
+TEST(CliDemo, TheSimulatedSerialInstrumentGivesItsBlocksAndTakesARoute) {
+    TempFolder temp;
+    const Outcome download = RunCli(temp.path(), {"--demo", "--serial", "download", "day"});
+    EXPECT_EQ(download.exitCode, 0) << download.err;
+    EXPECT_EQ(download.out, "Routes saved into 'day.rvx'\n");
+    EXPECT_EQ(Projects(temp / "day.rvx"), Strings{"1 Route"});
+    ASSERT_EQ(RunCli(temp.path(), {"extract", "day.rvx", "back"}).exitCode, 0);
+    EXPECT_EQ(FolderNames(temp / "back" / "Route"), (Strings{"data.bdl", "route.bdl"}));
+    EXPECT_EQ(ReadFile(temp / "back" / "Route" / "route.bdl").rfind("DEMO ROUTE BLOCK\n", 0), 0u);
+
+    const Outcome upload =
+        RunCli(temp.path(), {"--demo", "--serial", "--yes", "upload", "day.rvx"});
+    EXPECT_EQ(upload.exitCode, 0) << upload.err;
+    EXPECT_EQ(upload.out,
+              "Instrument memory will be erased !\nContinue? [y/N] y\n"
+              "Route 'Route' was uploaded into instrument\n");
 }
 
 }  // namespace

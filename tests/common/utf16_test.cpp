@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include "tests/support/host.h"
+
 namespace wl {
 namespace {
 
@@ -22,7 +26,21 @@ TEST(Utf16, ConvertsExactlyOrSaysItCannot) {
               "a\xef\xbf\xbd"
               "b");
     EXPECT_EQ(Utf16ToPath(lone), std::nullopt);
-    EXPECT_EQ(PathToUtf16Exact(std::filesystem::path("x\xff")), std::nullopt);
+    EXPECT_EQ(PathToUtf16Exact(test::NameWithoutText("x", "")), std::nullopt);
+}
+
+// Paths meet UTF-8 texts (command lines, output) and UTF-16 texts (names in a container) in these
+// helpers alone, without any code page in between: on Windows a path is UTF-16 itself.
+TEST(Utf16, PathsRoundTripThroughUtf8AndUtf16) {
+    for (const std::string text : {"plain.rdx", "日本/測定 ü.dat", "Ordner ß/\xF0\x9F\x98\x80"}) {
+        const std::filesystem::path path = Utf8ToPath(text);
+        EXPECT_EQ(PathToUtf8(path), text);
+        EXPECT_EQ(PathToUtf16(path), Utf8ToUtf16(text));
+        EXPECT_EQ(Utf16ToPath(Utf8ToUtf16(text)), path);
+    }
+    const std::filesystem::path twoLevels = Utf8ToPath("日本/測定");
+    EXPECT_EQ(std::distance(twoLevels.begin(), twoLevels.end()), 2);
+    EXPECT_EQ(PathToUtf16(Utf8ToPath("日本").filename()), u"日本");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "container/container_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -13,6 +11,8 @@
 #include "container/item_names.h"
 #include "container/table_text.h"
 #include "fs/file_ops.h"
+#include "platform/file_error.h"
+#include "tests/support/host.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,6 +20,7 @@ namespace BDL {
 namespace {
 
 namespace fs = std::filesystem;
+using wl::test::kOnWindows;
 using wl::test::ReadFile;
 using wl::test::TempFolder;
 using wl::test::TreeSnapshot;
@@ -160,26 +161,33 @@ TEST(ContainerFile, FolderFailsOnNamesThatCannotComeBack) {
         std::string struck;  // the entry named in the error
         const char* what;
         const char* reason;
+        // A backslash, a line feed or bytes that are not UTF-8 can be no Windows file name.
+        bool linuxOnly;
     };
     const Case cases[] = {
         {"a\\b.txt", "a\\b.txt", "file",
-         "its name holds a backslash, the separator of stored names"},
-        {"bad\xff.txt", "bad\xff.txt", "file", "its name is not valid UTF-8"},
+         "its name holds a backslash, the separator of stored names", true},
+        {"bad\xff.txt", "bad\xff.txt", "file", "its name is not valid UTF-8", true},
         {"sub\\dir/f", "sub\\dir", "directory",
-         "its name holds a backslash, the separator of stored names"},
+         "its name holds a backslash, the separator of stored names", true},
         {"x\ny", "x\ny", "file",
-         "its name holds a line feed, which the table of contents cannot keep"},
+         "its name holds a line feed, which the table of contents cannot keep", true},
         {"sub\n/f", "sub\n", "directory",
-         "its name holds a line feed, which the table of contents cannot keep"},
+         "its name holds a line feed, which the table of contents cannot keep", true},
         {"a&$&lt##b", "a&$&lt##b", "file",
          "its name holds the text \"&$&lt##\", which the table of contents reads as another "
-         "character"},
+         "character",
+         false},
         {"&$&gt##/f", "&$&gt##", "directory",
          "its name holds the text \"&$&gt##\", which the table of contents reads as another "
-         "character"},
+         "character",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        if (kOnWindows && c.linuxOnly) {
+            continue;
+        }
         TempFolder temp;
         WriteFile(temp / "R" / "first.dat", "packed before the bad name is met");
         WriteFile(temp / "R" / c.file, "content");
@@ -197,7 +205,10 @@ TEST(ContainerFile, FolderFailsOnNamesThatCannotComeBack) {
 }
 
 TEST(ContainerFile, AFileThatCannotBeOpenedSaysWhy) {
-    if (::geteuid() == 0) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoModesOnWindows;
+    }
+    if (wl::test::RunningAsRoot()) {
         GTEST_SKIP() << "root opens every file";
     }
     TempFolder temp;
@@ -215,20 +226,32 @@ TEST(ContainerFile, AProjectIsNamedOnlyByOnePlainNameThatComesBack) {
     struct Case {
         std::u16string name;
         const char* reason;
+        // Refused on Windows alone, which would unpack it as a device, a drive or a stream.
+        bool windowsOnly = false;
     };
     const Case cases[] = {
         {u"C\\D", "a project's name must be one plain folder name"},
         {u"a/b", "a project's name must be one plain folder name"},
         {u"..", "a project's name must be one plain folder name"},
         {u"", "a project's name must be one plain folder name"},
-        {u"R\n1", "its name holds a line feed, which the table of contents cannot keep"},
+        // Windows names cannot hold a line feed at all.
+        {u"R\n1", kOnWindows
+                      ? "a project's name must be one plain folder name"
+                      : "its name holds a line feed, which the table of contents cannot keep"},
         {u"R&$&lt##1",
          "its name holds the text \"&$&lt##\", which the table of contents reads as another "
          "character"},
+        {u"CON", "a project's name must be one plain folder name", true},
+        {u"nul.txt", "a project's name must be one plain folder name", true},
+        {u"D:x", "a project's name must be one plain folder name", true},
+        {u"R.", "a project's name must be one plain folder name", true},
     };
     TempFolder temp;
     WriteFile(temp / "R" / "a.dat", "a");
     for (const Case& c : cases) {
+        if (c.windowsOnly && !kOnWindows) {
+            continue;
+        }
         ContainerFile container;
         ASSERT_TRUE(container.Create(temp / "out.rdx"));
         std::u16string error;
@@ -252,11 +275,18 @@ TEST(ContainerFile, FileOverTheLimitFailsItsFolderAndLeavesNoPartOfAnImage) {
                          u" - it is larger than 500000000 bytes (500000001 bytes)");
     // A folder that cannot be listed fails as a whole.
     EXPECT_EQ(container.AddFolder(u"M", 1, temp / "missing", nullptr, 0, 100, error), nullptr);
-    EXPECT_EQ(error, u"Err enumerating dir content " + wl::PathToUtf16(temp / "missing") +
-                         u" - 2 : The file couldn't be located. (No such file or directory)");
+    // Windows says of a missing folder that the path is wrong.
+    const std::u16string missing =
+        kOnWindows ? wl::FileErrorReason(3)
+                   : u"2 : The file couldn't be located. (No such file or directory)";
+    EXPECT_EQ(error, u"Err enumerating dir content " + wl::PathToUtf16(temp / "missing") + u" - " +
+                         missing);
 }
 
 TEST(ContainerFile, ALinkToAFileIsPackedAsThatFile) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoLinksOnWindows;
+    }
     TempFolder temp;
     WriteFile(temp / "outside" / "secret", "measured elsewhere");
     WriteFile(temp / "R" / "kept", "k");
@@ -292,9 +322,12 @@ TEST(ContainerFile, WhatIsNeitherFileNorFolderFailsItsFolderByName) {
          "it is a link to a folder, which is not packed"},
         {"dangling", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "gone", at); },
          "it is a link that leads to no file"},
-        {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+        {"pipe", [](const fs::path& at) { ASSERT_TRUE(wl::test::MakeFifo(at)); },
          "it is a FIFO, not a file"},
     };
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoLinksOnWindows << "; " << wl::test::kNoFifosOnWindows;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder temp;
@@ -345,7 +378,11 @@ TEST(ContainerFile, TreesRoundTripAndOverwriteExistingFiles) {
     WriteFile(temp / "R" / "empty", "");
     WriteFile(temp / "R" / "text.dat", wl::test::CompressibleBytes(700000, 4));
     WriteFile(temp / "R" / "sub" / "random.bin", wl::test::RandomBytes(300000, 5));
-    WriteFile(temp / "R" / "sub" / "deeper" / "n\xc3\xa4me <1>.txt", "umlaut");
+    // "<" and ">" must come back through the table's escapes; Windows names cannot hold them.
+    WriteFile(
+        temp / "R" / "sub" / "deeper" /
+            wl::Utf8ToPath(kOnWindows ? "n\xc3\xa4me (1) \xe6\x97\xa5.txt" : "n\xc3\xa4me <1>.txt"),
+        "umlaut");
     fs::create_directories(temp / "R" / "sub" / "emptydir");
     Pack(temp / "out.rdx", {temp / "R"});
 
@@ -462,6 +499,44 @@ TEST(ContainerFile, UnpackRefusesUnsafeNamesBeforeWritingAnything) {
     }
 }
 
+// Names that are plain on Linux but that Windows would read as another drive, a data stream or a
+// device, or cut at their end: refused on Windows before anything is written, unpacked as they
+// stand on Linux.
+TEST(ContainerFile, UnpackRefusesOnWindowsWhatWindowsReadsAsAnotherPlace) {
+    const std::string good = Image("data");
+    const std::u16string names[] = {
+        u"\\sub\\D:x", u"\\a:stream", u"\\CON",  u"\\nul.txt", u"\\COM1\\x",
+        u"\\lpt9.log", u"\\end.",     u"\\end ", u"\\a<b",     u"\\why?",
+    };
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(wl::Utf16ToUtf8(name));
+        TempFolder temp;
+        std::u16string table = OneFileTable(name, 4, static_cast<int64_t>(good.size()), 0);
+        // A folder item for the file's folder comes first, as the packer writes it.
+        if (const size_t folderEnd = name.rfind(u'\\'); folderEnd > 0) {
+            table.insert(table.find(u"<Items>") + 7, u"<ProjectItem><Name>" +
+                                                         name.substr(0, folderEnd) +
+                                                         u"</Name><Type>1</Type></ProjectItem>");
+        }
+        WriteContainer(temp / "c", good, table);
+        ContainerFile container;
+        ASSERT_TRUE(container.Open(temp / "c"));
+        fs::create_directory(temp / "dest");
+        std::u16string error;
+        const bool unpacked = container.ExtractProject(*container.GetProjectList().projects.Get(0),
+                                                       temp / "dest", nullptr, 0, 100, error);
+        if (kOnWindows) {
+            EXPECT_FALSE(unpacked);
+            EXPECT_EQ(wl::Utf16ToUtf8(error).rfind("Invalid item name", 0), 0u)
+                << wl::Utf16ToUtf8(error);
+            EXPECT_TRUE(fs::is_empty(temp / "dest"));
+        } else {
+            ASSERT_TRUE(unpacked) << wl::Utf16ToUtf8(error);
+            EXPECT_EQ(ReadFile(temp / "dest" / *wl::RelativePathFromItemName(name)), "data");
+        }
+    }
+}
+
 TEST(ItemNames, BecomePathsOnlyWhenEveryComponentIsPlain) {
     EXPECT_EQ(wl::RelativePathFromItemName(u"\\sub\\a.dat"), fs::path("sub/a.dat"));
     // A NUL cannot come through a table of contents, which ends at the first one.
@@ -547,6 +622,9 @@ TEST(ContainerFile, VerifyInsistsOnTheRecordedSize) {
 }
 
 TEST(ContainerFile, UnpackNeverWritesThroughALinkInTheDestination) {
+    if (kOnWindows) {
+        GTEST_SKIP() << wl::test::kNoLinksOnWindows;
+    }
     TempFolder temp;
     WriteFile(temp / "R" / "sub" / "f", "new");
     WriteFile(temp / "R" / "g", "new");

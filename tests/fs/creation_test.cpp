@@ -1,7 +1,5 @@
 // CreateFolder, CreateFolderPath and CreateEmptyFile: open access, existing entries, odd paths.
 
-#include <sys/stat.h>
-
 #include "fs/file_ops.h"
 #include "tests/fs/scratch_folder.h"
 
@@ -20,7 +18,7 @@ TEST_F(CreationTest, CreateFolderMakesAnOpenFolderOnce) {
     const fs::path folder = root() / "new";
     EXPECT_TRUE(CreateFolder(folder));
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(ModeOf(folder), 0777u);
+    ExpectModeOnLinux(folder, 0777u);
     EXPECT_FALSE(CreateFolder(folder));
     EXPECT_FALSE(CreateFolder(root() / "missing" / "new"));
     EXPECT_FALSE(CreateFolder(""));
@@ -31,30 +29,36 @@ TEST_F(CreationTest, CreateFolderPathMakesEveryMissingLevelOpen) {
     EXPECT_TRUE(CreateFolderPath(deepest));
     for (const fs::path& level : {root() / "one", root() / "one" / "two", deepest}) {
         EXPECT_TRUE(fs::is_directory(level)) << level;
-        EXPECT_EQ(ModeOf(level), 0777u) << level;
+        ExpectModeOnLinux(level, 0777u);
     }
 }
 
 TEST_F(CreationTest, CreateFolderPathLeavesAnExistingPathAsItIs) {
     const fs::path folder = root() / "kept";
     fs::create_directory(folder);
-    ::chmod(folder.c_str(), 0750);
+    SetMode(folder, 0750);
     WriteFile(folder / "inside.txt", "content");
     EXPECT_FALSE(CreateFolder(folder));
     EXPECT_TRUE(CreateFolderPath(folder));
-    EXPECT_EQ(ModeOf(folder), 0750u);
+    ExpectModeOnLinux(folder, 0750u);
     EXPECT_EQ(ReadFile(folder / "inside.txt"), "content");
 }
 
+// The root's path with a text appended as it stands, separators and all.
+fs::path Appended(const fs::path& root, const char* text) {
+    fs::path path = root;
+    path += text;
+    return path;
+}
+
 TEST_F(CreationTest, CreateFolderPathAcceptsOddlyWrittenPaths) {
-    const std::string base = root().native();
     struct Case {
-        std::string path;
+        fs::path path;
         fs::path made;
     } cases[] = {
-        {base + "/trailing///", root() / "trailing"},
-        {base + "//doubled//separators", root() / "doubled" / "separators"},
-        {base + "/up/../beside", root() / "beside"},
+        {Appended(root(), "/trailing///"), root() / "trailing"},
+        {Appended(root(), "//doubled//separators"), root() / "doubled" / "separators"},
+        {Appended(root(), "/up/../beside"), root() / "beside"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(CreateFolderPath(c.path)) << c.path;
@@ -64,12 +68,25 @@ TEST_F(CreationTest, CreateFolderPathAcceptsOddlyWrittenPaths) {
 
 TEST_F(CreationTest, CreateFolderPathRefusesRootsAndFilesInTheWay) {
     WriteFile(root() / "file", "x");
-    const std::string base = root().native();
-    for (const std::string& path : {std::string(), std::string("/"), std::string("///"),
-                                    base + "/file", base + "/file/below", base + "/file/"}) {
+    for (const fs::path& path :
+         {fs::path(), fs::path("/"), fs::path("///"), Appended(root(), "/file"),
+          Appended(root(), "/file/below"), Appended(root(), "/file/")}) {
         EXPECT_FALSE(CreateFolderPath(path)) << "'" << path << "'";
     }
     EXPECT_EQ(ReadFile(root() / "file"), "x");
+}
+
+TEST_F(CreationTest, CreateFolderPathRefusesDriveRoots) {
+    if (!kOnWindows) {
+        GTEST_SKIP() << "drive letters are Windows'";
+    }
+    const fs::path drive = root().root_name();  // the scratch folder's drive, "C:"
+    for (const fs::path& path : {drive, Appended(drive, "\\"), Appended(drive, "\\\\\\")}) {
+        EXPECT_FALSE(CreateFolderPath(path)) << path;
+    }
+    // A path on a drive makes its levels below the drive's root.
+    EXPECT_TRUE(CreateFolderPath(root() / "on" / "the" / "drive"));
+    EXPECT_TRUE(fs::is_directory(root() / "on" / "the" / "drive"));
 }
 
 TEST_F(CreationTest, RelativePathsStartAtTheCurrentFolder) {
@@ -88,35 +105,44 @@ TEST_F(CreationTest, CreateEmptyFileMakesAnOpenEmptyFile) {
     const fs::path file = root() / "empty.bdl";
     EXPECT_TRUE(CreateEmptyFile(file));
     EXPECT_EQ(fs::file_size(file), 0u);
-    EXPECT_EQ(ModeOf(file), 0666u);
+    ExpectModeOnLinux(file, 0666u);
 }
 
 TEST_F(CreationTest, CreateEmptyFileLeavesAnExistingFileUntouched) {
     const fs::path file = root() / "full.bdl";
     WriteFile(file, "measured data");
-    ::chmod(file.c_str(), 0600);
+    SetMode(file, 0600);
     EXPECT_TRUE(CreateEmptyFile(file));
     EXPECT_EQ(ReadFile(file), "measured data");
-    EXPECT_EQ(ModeOf(file), 0600u);
+    ExpectModeOnLinux(file, 0600u);
 }
 
-TEST_F(CreationTest, CreateEmptyFileRefusesFoldersAndDanglingLinks) {
+TEST_F(CreationTest, CreateEmptyFileRefusesFoldersAndMissingParents) {
     fs::create_directory(root() / "folder");
     EXPECT_FALSE(CreateEmptyFile(root() / "folder"));
+    EXPECT_FALSE(CreateEmptyFile(root() / "missing" / "file"));
+}
+
+TEST_F(CreationTest, CreateEmptyFileRefusesDanglingLinks) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoLinksOnWindows;
+    }
     // Creating through the link would put a file wherever the link points.
     fs::create_symlink(root() / "target", root() / "dangling");
     EXPECT_FALSE(CreateEmptyFile(root() / "dangling"));
     EXPECT_FALSE(fs::exists(root() / "target"));
-    EXPECT_FALSE(CreateEmptyFile(root() / "missing" / "file"));
 }
 
 TEST_F(CreationTest, CreationFailsInAReadOnlyFolder) {
+    if (kOnWindows) {
+        GTEST_SKIP() << "a folder's read-only attribute keeps nothing out on Windows";
+    }
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root writes into every folder";
     }
     const fs::path closed = root() / "closed";
     fs::create_directory(closed);
-    ::chmod(closed.c_str(), 0500);
+    SetMode(closed, 0500);
     EXPECT_FALSE(CreateFolder(closed / "new"));
     EXPECT_FALSE(CreateFolderPath(closed / "new" / "below"));
     EXPECT_FALSE(CreateEmptyFile(closed / "new.txt"));

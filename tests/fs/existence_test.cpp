@@ -1,7 +1,5 @@
 // PathExists and FileExists.
 
-#include <sys/stat.h>
-
 #include "fs/file_ops.h"
 #include "tests/fs/scratch_folder.h"
 
@@ -17,10 +15,19 @@ class ExistenceTest : public fs_testing::ScratchFolder {
         WriteFile(root() / "settings.ini", "[x]");
         fs::create_directory(root() / "sub");
         fs::create_directory(root() / "folder.ini.d");
+        if (kOnWindows) {
+            return;  // neither links nor FIFOs: the cases that need them are left out
+        }
         fs::create_symlink(root() / "settings.ini", root() / "link-to-file");
         fs::create_symlink(root() / "sub", root() / "link-to-folder");
         fs::create_symlink(root() / "nowhere", root() / "dangling");
-        ASSERT_EQ(::mkfifo((root() / "pipe").c_str(), 0600), 0);
+        ASSERT_TRUE(test::MakeFifo(root() / "pipe"));
+    }
+
+    // Whether a case's entry is one this platform can make: links and FIFOs are Linux's here
+    // (see test::kNoLinksOnWindows and test::kNoFifosOnWindows).
+    static bool Made(const std::string& name) {
+        return !kOnWindows || (!name.starts_with("link-") && name != "dangling" && name != "pipe");
     }
 };
 
@@ -31,7 +38,9 @@ TEST_F(ExistenceTest, PathExistsForAnythingAtThePath) {
     } cases[] = {{"settings.ini", true}, {"sub", true},      {"dangling", true},
                  {"pipe", true},         {"missing", false}, {"missing/x", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(PathExists(root() / c.name), c.exists) << c.name;
+        if (Made(c.name)) {
+            EXPECT_EQ(PathExists(root() / c.name), c.exists) << c.name;
+        }
     }
     EXPECT_FALSE(PathExists(""));
 }
@@ -47,7 +56,9 @@ TEST_F(ExistenceTest, FileExistsForNonFoldersWithOrWithoutWildcards) {
         {"nope/*.ini", false},     {"sett*ini", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FileExists(root() / c.name), c.exists) << c.name;
+        if (Made(c.name)) {
+            EXPECT_EQ(FileExists(root() / c.name), c.exists) << c.name;
+        }
     }
     EXPECT_FALSE(FileExists(""));
 }

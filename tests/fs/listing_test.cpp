@@ -1,7 +1,6 @@
 // ListFiles and ListSubfolders.
 
 #include <gmock/gmock.h>
-#include <sys/stat.h>
 
 #include "fs/file_ops.h"
 #include "tests/fs/scratch_folder.h"
@@ -16,6 +15,8 @@ using ::testing::UnorderedElementsAre;
 class ListingTest : public fs_testing::ScratchFolder {
   protected:
     // A language folder: two language files, a folder and a link that look like one, a pipe.
+    // On Windows, without links and FIFOs, a plain file stands for the linked file, and a folder
+    // for the linked folder.
     void SetUp() override {
         ScratchFolder::SetUp();
         WriteFile(root() / "english.lng", "");
@@ -23,9 +24,14 @@ class ListingTest : public fs_testing::ScratchFolder {
         WriteFile(root() / "notes.txt", "");
         fs::create_directory(root() / "folder.lng");
         fs::create_directory(root() / "sub");
+        if (kOnWindows) {
+            WriteFile(root() / "linked.lng", "");
+            fs::create_directory(root() / "linked-sub");
+            return;
+        }
         fs::create_symlink(root() / "notes.txt", root() / "linked.lng");
         fs::create_symlink(root() / "sub", root() / "linked-sub");
-        ASSERT_EQ(::mkfifo((root() / "pipe.lng").c_str(), 0600), 0);
+        ASSERT_TRUE(test::MakeFifo(root() / "pipe.lng"));
     }
 
     std::vector<fs::path> names_{"stale"};
@@ -79,10 +85,13 @@ TEST_F(ListingTest, ListSubfoldersOfAnEmptyOrMissingFolder) {
 }
 
 TEST_F(ListingTest, UnreadableFolderCannotBeListed) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoModesOnWindows;
+    }
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root reads every folder";
     }
-    ASSERT_EQ(::chmod(root().c_str(), 0300), 0);
+    SetMode(root(), 0300);
     EXPECT_FALSE(ListSubfolders(root(), names_));
     EXPECT_FALSE(ListFiles(root(), "*.*", names_));
 }

@@ -2,9 +2,6 @@
 // What the file-operation tests share: a fresh folder per test and small helpers around it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,28 +9,36 @@
 #include <optional>
 #include <string>
 
+#include "platform/environment.h"
+#include "tests/support/host.h"
+#include "tests/support/temp_folder.h"
+
 namespace wl::fs_testing {
+
+using test::UmaskScope;
 
 // Each test gets its own empty folder, removed with everything in it afterwards.
 class ScratchFolder : public ::testing::Test {
   protected:
+    static constexpr bool kOnWindows = test::kOnWindows;
+    static bool RunningAsRoot() { return test::RunningAsRoot(); }
+
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wl-fs-XXXXXX").native();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        folder_.emplace();
+        root_ = folder_->path();
     }
 
     void TearDown() override {
         std::error_code ignored;
         // Give back rights a test took away, so that everything can go.
-        ::chmod(root_.c_str(), 0700);
+        GiveBackRights(root_);
         for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
             if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-                ::chmod(it->path().c_str(), 0700);
+                GiveBackRights(it->path());
             }
         }
-        std::filesystem::remove_all(root_, ignored);
+        folder_.reset();
     }
 
     const std::filesystem::path& root() const { return root_; }
@@ -47,28 +52,35 @@ class ScratchFolder : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    static mode_t ModeOf(const std::filesystem::path& path) {
-        struct stat info {};
-        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-        return info.st_mode & 07777;
+    // The mode bits, a link not followed.
+    static unsigned ModeOf(const std::filesystem::path& path) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        EXPECT_TRUE(std::filesystem::exists(status)) << path;
+        return static_cast<unsigned>(status.permissions() & std::filesystem::perms::mask);
     }
 
-    static bool RunningAsRoot() { return ::geteuid() == 0; }
+    // The rights the program gave, where they are mode bits (see test::kNoModesOnWindows).
+    static void ExpectModeOnLinux(const std::filesystem::path& path, unsigned mode) {
+        if (!kOnWindows) {
+            EXPECT_EQ(ModeOf(path), mode) << path;
+        }
+    }
+
+    static void SetMode(const std::filesystem::path& path, unsigned mode) {
+        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode),
+                                     std::filesystem::perm_options::replace);
+    }
 
   private:
+    static void GiveBackRights(const std::filesystem::path& folder) {
+        std::error_code ignored;
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+
+    std::optional<test::TempFolder> folder_;
     std::filesystem::path root_;
-};
-
-// Sets the umask for one test and restores it.
-class UmaskScope {
-  public:
-    explicit UmaskScope(mode_t mask) : previous_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(previous_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-  private:
-    mode_t previous_;
 };
 
 // Changes the current folder for one test and returns to the previous one.
@@ -89,28 +101,26 @@ class CurrentFolderScope {
 // Sets or unsets an environment variable for one test and restores it.
 class EnvironmentScope {
   public:
-    EnvironmentScope(const char* name, const char* value) : name_(name) {
-        if (const char* old = ::getenv(name)) {
-            previous_ = old;
-        }
+    EnvironmentScope(const char* name, const char* value)
+        : name_(name), previous_(EnvironmentValue(name)) {
         if (value != nullptr) {
-            ::setenv(name, value, 1);
+            test::SetEnvironment(name_, value);
         } else {
-            ::unsetenv(name);
+            test::UnsetEnvironment(name_);
         }
     }
     ~EnvironmentScope() {
         if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
+            test::SetEnvironment(name_, *previous_);
         } else {
-            ::unsetenv(name_);
+            test::UnsetEnvironment(name_);
         }
     }
     EnvironmentScope(const EnvironmentScope&) = delete;
     EnvironmentScope& operator=(const EnvironmentScope&) = delete;
 
   private:
-    const char* name_;
+    std::string name_;
     std::optional<std::string> previous_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "tests/support/host.h"
 
 namespace wl {
 namespace {
@@ -35,10 +36,34 @@ TEST(SplitPathTest, SplitsIntoFolderNameAndExtension) {
         fs::path folder = "stale";
         std::u16string name = u"stale";
         std::u16string extension = u"stale";
-        ASSERT_TRUE(SplitPath(c.path, folder, name, extension)) << c.path;
-        EXPECT_EQ(folder, fs::path(c.folder)) << c.path;
+        ASSERT_TRUE(SplitPath(Utf8ToPath(c.path), folder, name, extension)) << c.path;
+        EXPECT_EQ(folder, Utf8ToPath(c.folder)) << c.path;
         EXPECT_EQ(name, c.name) << c.path;
         EXPECT_EQ(extension, c.extension) << c.path;
+    }
+}
+
+TEST(SplitPathTest, DrivesAndBackslashesOnWindows) {
+    if (!test::kOnWindows) {
+        GTEST_SKIP() << "drive letters and backslash separators are Windows'";
+    }
+    struct Case {
+        const char* path;
+        const char* folder;
+        std::u16string name;
+    } cases[] = {
+        {"E:\\TKBRoute\\Route 1.rdi", "E:\\TKBRoute\\", u"Route 1"},
+        {"E:\\", "E:\\", u""},
+        {"E:name.rvx", "E:", u"name"},
+        {"C:/mixed\\sep/x.lng", "C:/mixed\\sep/", u"x"},
+    };
+    for (const Case& c : cases) {
+        fs::path folder;
+        std::u16string name;
+        std::u16string extension;
+        ASSERT_TRUE(SplitPath(Utf8ToPath(c.path), folder, name, extension)) << c.path;
+        EXPECT_EQ(PathToUtf8(folder), c.folder) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
     }
 }
 
@@ -47,7 +72,7 @@ TEST(SplitPathTest, EmptyOrUntextualNamesCannotBeSplit) {
     std::u16string name;
     std::u16string extension;
     EXPECT_FALSE(SplitPath("", folder, name, extension));
-    EXPECT_FALSE(SplitPath("/folder/bad\xFF.lng", folder, name, extension));
+    EXPECT_FALSE(SplitPath(test::NameWithoutText("/folder/bad", ".lng"), folder, name, extension));
 }
 
 TEST(SplitTokensTest, SplitsAndTrimsEachPiece) {

@@ -28,6 +28,9 @@ TEST_F(TreeDeletionTest, MissingPathIsAFailure) {
 }
 
 TEST_F(TreeDeletionTest, LinksAreRemovedWithoutTouchingWhatTheyPointTo) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoLinksOnWindows;
+    }
     const fs::path outside = root() / "outside";
     fs::create_directory(outside);
     WriteFile(outside / "keep.txt", "precious");

@@ -2,12 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 
 #include "fs/file_ops.h"
+#include "platform/file_error.h"
 #include "tests/fs/scratch_folder.h"
 
 namespace wl {
@@ -88,10 +88,15 @@ TEST_F(TreeListingTest, MissingFolderIsAFailure) {
     EXPECT_FALSE(ListTree(root() / "missing", entries_, &failure));
     EXPECT_THAT(entries_, IsEmpty());
     EXPECT_EQ(failure.folder, root() / "missing");
-    EXPECT_EQ(failure.error, ENOENT);
+    // Windows says of a missing folder that the path is wrong.
+    EXPECT_EQ(FileErrorCauseOf(failure.error),
+              kOnWindows ? FileErrorCause::BadPath : FileErrorCause::FileNotFound);
 }
 
 TEST_F(TreeListingTest, LinksAndSpecialFilesAreListedForWhatTheyAreButNeverDescended) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoLinksOnWindows << "; " << test::kNoFifosOnWindows;
+    }
     const fs::path outside = root() / "outside";
     const fs::path tree = root() / "tree";
     fs::create_directory(outside);
@@ -103,7 +108,7 @@ TEST_F(TreeListingTest, LinksAndSpecialFilesAreListedForWhatTheyAreButNeverDesce
     fs::create_directory_symlink(tree, tree / "loop");
     fs::create_symlink(tree / "missing", tree / "dangling");
     // A FIFO that nobody writes to: opening it would hang the listing.
-    ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(test::MakeFifo(tree / "pipe"));
 
     EXPECT_TRUE(ListTree(tree, entries_));
     const auto kind = [](const fs::path& path, EntryKind k) {
@@ -174,6 +179,9 @@ TEST_F(TreeListingTest, ManyEntriesAreAllListedOnce) {
 }
 
 TEST_F(TreeListingTest, UnreadableSubfolderIsReportedAndTheRestStillListed) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoModesOnWindows;
+    }
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root reads every folder";
     }
@@ -181,13 +189,13 @@ TEST_F(TreeListingTest, UnreadableSubfolderIsReportedAndTheRestStillListed) {
     WriteFile(root() / "closed" / "hidden.txt", "");
     fs::create_directory(root() / "open");
     WriteFile(root() / "open" / "seen.txt", "");
-    ASSERT_EQ(::chmod((root() / "closed").c_str(), 0300), 0);
+    SetMode(root() / "closed", 0300);
 
     ListingFailure failure;
     EXPECT_FALSE(ListTree(root(), entries_, &failure));
     // The folder that could not be listed is named, not the top of the tree.
     EXPECT_EQ(failure.folder, root() / "closed");
-    EXPECT_EQ(failure.error, EACCES);
+    EXPECT_EQ(FileErrorCauseOf(failure.error), FileErrorCause::AccessDenied);
     EXPECT_THAT(entries_, ::testing::UnorderedElementsAre(Entry(root() / "closed", 1),
                                                           Entry(root() / "open", 1),
                                                           Entry(root() / "open" / "seen.txt", 0)));

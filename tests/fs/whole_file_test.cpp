@@ -1,12 +1,12 @@
 // ReadWholeFile and WriteWholeFile: contents, limits and the exact error texts.
 
 #include <gmock/gmock.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "platform/file_error.h"
 #include "tests/fs/scratch_folder.h"
 #include "tests/support/file_size_limit.h"
 
@@ -16,9 +16,27 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsEmpty;
 
-// The error texts name the path and a Linux errno value.
+// The error texts name the path and the system's error code with its words: a Linux errno
+// value, or a Windows error code.
 std::u16string Text(const std::string& before, const fs::path& path, const std::string& after) {
-    return Utf8ToUtf16(before + path.native() + after);
+    return Utf8ToUtf16(before + PathToUtf8(path) + after);
+}
+
+// What a message says before the path, and the system's error code after it with the system's
+// own words: " - 2 (No such file or directory)".
+struct Said {
+    const char* before;
+    int code;
+};
+
+// As Linux or as Windows says it.
+Said OnThisSystem(Said linux, Said windows) {
+    return test::kOnWindows ? windows : linux;
+}
+
+std::u16string Text(const Said& said, const fs::path& path) {
+    return Utf8ToUtf16(said.before + PathToUtf8(path) + " - " + std::to_string(said.code) + " (") +
+           SystemErrorWords(said.code) + u")";
 }
 
 class WholeFileTest : public fs_testing::ScratchFolder {
@@ -70,24 +88,27 @@ TEST_F(WholeFileTest, ReadAcceptsExactlyTheLargestLength) {
 TEST_F(WholeFileTest, ReadFailuresSayWhy) {
     fs::create_directory(root() / "folder");
     WriteFile(root() / "empty", "");
-    // A pipe nobody writes to: reading it must fail at once, not wait.
-    ASSERT_EQ(::mkfifo((root() / "pipe").c_str(), 0600), 0);
+    // A pipe nobody writes to: reading it must fail at once, not wait. (Linux's alone: see
+    // test::kNoFifosOnWindows.)
+    ASSERT_TRUE(kOnWindows || test::MakeFifo(root() / "pipe"));
     struct Case {
         const char* name;
-        const char* before;
-        const char* after;
+        Said said;
     } cases[] = {
-        {"missing", "Cant open file ", " - 2 (No such file or directory)"},
-        {"folder", "Err reading file ", " - 21 (Is a directory)"},
-        {"empty", "Err reading file ",
-         " - 61 (No data available)"},  // empty files cannot be read this way
-        {"pipe", "Err reading file ", " - 61 (No data available)"},
+        {"missing", OnThisSystem({"Cant open file ", 2}, {"Cant open file ", 2})},
+        {"folder", OnThisSystem({"Err reading file ", 21}, {"Cant open file ", 5})},
+        // Empty files cannot be read this way.
+        {"empty", OnThisSystem({"Err reading file ", 61}, {"Err reading file ", 38})},
+        {"pipe", {"Err reading file ", 61}},
     };
     for (const Case& c : cases) {
+        if (kOnWindows && std::string_view(c.name) == "pipe") {
+            continue;
+        }
         data_ = {1, 2, 3};
         length_ = 3;
         EXPECT_FALSE(Read(root() / c.name)) << c.name;
-        EXPECT_EQ(error_, Text(c.before, root() / c.name, c.after)) << c.name;
+        EXPECT_EQ(error_, Text(c.said, root() / c.name)) << c.name;
         ExpectNothingRead();
     }
 }
@@ -97,13 +118,14 @@ TEST_F(WholeFileTest, FileShorterThanItsSizeIsAReadError) {
     // shorter than its reported size.
     for (const char* candidate : {"/sys/kernel/address_bits", "/sys/power/state",
                                   "/sys/kernel/mm/transparent_hugepage/enabled"}) {
-        struct stat info {};
-        if (::stat(candidate, &info) != 0 || info.st_size <= 0 ||
-            ReadFile(candidate).size() >= static_cast<size_t>(info.st_size)) {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(candidate, error);
+        if (error || size == 0 || ReadFile(candidate).size() >= size) {
             continue;
         }
         EXPECT_FALSE(Read(candidate));
-        EXPECT_EQ(error_, Text("Err reading file ", candidate, " - 61 (No data available)"));
+        const Said said = OnThisSystem({"Err reading file ", 61}, {"Err reading file ", 38});
+        EXPECT_EQ(error_, Text(said, candidate));
         ExpectNothingRead();
         return;
     }
@@ -113,14 +135,17 @@ TEST_F(WholeFileTest, FileShorterThanItsSizeIsAReadError) {
 TEST_F(WholeFileTest, WriteReplacesWhateverFileIsThere) {
     const fs::path file = root() / "data.bdl";
     WriteFile(file, "a much longer earlier content");
-    ::chmod(file.c_str(), 0600);
+    SetMode(file, 0600);
     fs_testing::UmaskScope umask(022);
     ASSERT_TRUE(Write(file, "new"));
     EXPECT_EQ(ReadFile(file), "new");
-    EXPECT_EQ(ModeOf(file), 0666u);
+    ExpectModeOnLinux(file, 0666u);
 }
 
 TEST_F(WholeFileTest, WriteReplacesALinkNotItsTarget) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoLinksOnWindows;
+    }
     const fs::path target = root() / "target.txt";
     WriteFile(target, "keep");
     fs::create_symlink(target, root() / "link");
@@ -134,15 +159,15 @@ TEST_F(WholeFileTest, WriteFailuresSayWhy) {
     fs::create_directory(root() / "folder");
     struct Case {
         fs::path path;
-        const char* before;
-        const char* after;
+        Said said;
     } cases[] = {
-        {root() / "folder", "Cant create file ", " - 17 (File exists)"},
-        {root() / "missing" / "file", "Cant create file ", " - 2 (No such file or directory)"},
+        {root() / "folder", OnThisSystem({"Cant create file ", 17}, {"Cant create file ", 80})},
+        {root() / "missing" / "file",
+         OnThisSystem({"Cant create file ", 2}, {"Cant create file ", 3})},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Write(c.path, "x")) << c.path;
-        EXPECT_EQ(error_, Text(c.before, c.path, c.after)) << c.path;
+        EXPECT_EQ(error_, Text(c.said, c.path)) << c.path;
     }
     EXPECT_TRUE(fs::is_directory(root() / "folder"));
 }
@@ -157,14 +182,18 @@ TEST_F(WholeFileTest, NothingToWriteMakesAnEmptyFileThatReadingStillRefuses) {
         EXPECT_THAT(error_, IsEmpty()) << name;
         EXPECT_TRUE(fs::is_regular_file(file)) << name;
         EXPECT_EQ(fs::file_size(file), 0u) << name;
-        EXPECT_EQ(ModeOf(file), 0666u) << name;
+        ExpectModeOnLinux(file, 0666u);
         // An empty block is stored, but never read back to be sent.
         EXPECT_FALSE(Read(file)) << name;
-        EXPECT_EQ(error_, Text("Err reading file ", file, " - 61 (No data available)")) << name;
+        const Said said = OnThisSystem({"Err reading file ", 61}, {"Err reading file ", 38});
+        EXPECT_EQ(error_, Text(said, file)) << name;
     }
 }
 
 TEST_F(WholeFileTest, ShortWriteIsAWriteError) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoFileSizeLimitOnWindows;
+    }
     // A file-size limit stands in for a full disk: the write stops part of the way.
     const fs::path file = root() / "big.bdl";
     const std::string content(8192, 'x');
@@ -179,19 +208,22 @@ TEST_F(WholeFileTest, ShortWriteIsAWriteError) {
 }
 
 TEST_F(WholeFileTest, FileThatCannotBeRemovedOrOpened) {
+    if (kOnWindows) {
+        GTEST_SKIP() << test::kNoModesOnWindows;
+    }
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root removes and opens every file";
     }
     const fs::path closed = root() / "closed";
     fs::create_directory(closed);
     WriteFile(closed / "old.bdl", "old");
-    ::chmod(closed.c_str(), 0500);
+    SetMode(closed, 0500);
     EXPECT_FALSE(Write(closed / "old.bdl", "new"));
     EXPECT_EQ(error_, Text("Cant remove file ", closed / "old.bdl", " - 13 (Permission denied)"));
     EXPECT_EQ(ReadFile(closed / "old.bdl"), "old");
 
     WriteFile(root() / "secret.bdl", "x");
-    ::chmod((root() / "secret.bdl").c_str(), 0);
+    SetMode(root() / "secret.bdl", 0);
     EXPECT_FALSE(Read(root() / "secret.bdl"));
     EXPECT_EQ(error_, Text("Cant open file ", root() / "secret.bdl", " - 13 (Permission denied)"));
 }

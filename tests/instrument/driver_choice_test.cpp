@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/instrument/scripted_driver.h"
+#include "tests/support/host.h"
 
 namespace wl {
 namespace {
@@ -46,14 +47,24 @@ TEST(DriverChoice, NamesAndEnvironment) {
     EXPECT_EQ(ParseDriverKind("libftdi"), DriverKind::LibFtdi);
     EXPECT_EQ(ParseDriverKind("auto"), DriverKind::Auto);
     EXPECT_EQ(ParseDriverKind("d2xx"), std::nullopt);
-    ::setenv("WAYLOAD_PORT", "/dev/pts/9", 1);
-    ::setenv("WAYLOAD_DRIVER", "libftdi", 1);
-    const SerialSettings settings = SerialSettingsFromEnvironment();
-    ::unsetenv("WAYLOAD_PORT");
-    ::unsetenv("WAYLOAD_DRIVER");
-    EXPECT_EQ(settings.port, std::filesystem::path("/dev/pts/9"));
+    test::SetEnvironment("WAYLOAD_PORT", "/dev/pts/9,T7310=/dev/pts/8");
+    test::SetEnvironment("WAYLOAD_DRIVER", "libftdi");
+    SerialSettings settings = SerialSettingsFromEnvironment();
+    EXPECT_EQ(settings.ports,
+              (std::vector<PortAssignment>{{std::nullopt, "/dev/pts/9"}, {"T7310", "/dev/pts/8"}}));
+    EXPECT_EQ(settings.portSettingError, "");
     EXPECT_EQ(settings.driver, DriverKind::LibFtdi);
-    EXPECT_EQ(SerialSettingsFromEnvironment().port, std::nullopt);
+
+    // A setting that cannot be read is kept out whole, with the reason.
+    test::SetEnvironment("WAYLOAD_PORT", "/dev/pts/9,T7301=/dev/pts/8");
+    settings = SerialSettingsFromEnvironment();
+    EXPECT_TRUE(settings.ports.empty());
+    EXPECT_NE(settings.portSettingError.find("\"T7301\""), std::string::npos);
+
+    test::UnsetEnvironment("WAYLOAD_PORT");
+    test::UnsetEnvironment("WAYLOAD_DRIVER");
+    EXPECT_TRUE(SerialSettingsFromEnvironment().ports.empty());
+    EXPECT_EQ(SerialSettingsFromEnvironment().portSettingError, "");
 }
 
 }  // namespace

@@ -155,8 +155,36 @@ TEST_F(FtdiTest, ALibraryErrorClosesTheDevice) {
         driver.statuses[c.what] = {ft::kIoError};
         EXPECT_FALSE(c.act(ftdi)) << c.what;
         EXPECT_FALSE(ftdi.HasHandle()) << c.what;
+        EXPECT_FALSE(ftdi.ConverterGone()) << c.what;
         EXPECT_EQ(driver.calls.back(), "Close") << c.what;
         EXPECT_EQ(trace.lines, (Calls{c.line, "Pellix S: FT_Close OK"})) << c.what;
+    }
+}
+
+// A driver that finds the converter gone closes it too, and the transport remembers that the
+// converter is gone until one opens again.
+TEST_F(FtdiTest, AConverterGoneIsRememberedUntilOneOpens) {
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"Write", [this] { return ftdi.Send("x", 1); }},
+        {"Read",
+         [this] {
+             char buffer[4];
+             uint32_t received = 0;
+             return ftdi.Read(buffer, 4, received);
+         }},
+    };
+    for (const auto& [call, act] : calls) {
+        SCOPED_TRACE(call);
+        OpenQuietly();
+        driver.statuses[call] = {ft::kDeviceNotFound};
+        EXPECT_FALSE(act());
+        EXPECT_FALSE(ftdi.HasHandle());
+        EXPECT_TRUE(ftdi.ConverterGone());
+        driver.statuses["OpenEx"] = {ft::kDeviceNotFound};
+        EXPECT_FALSE(ftdi.Open("Pellix S", 500000));
+        EXPECT_TRUE(ftdi.ConverterGone());
+        EXPECT_TRUE(ftdi.Open("Pellix S", 500000));
+        EXPECT_FALSE(ftdi.ConverterGone());
     }
 }
 

@@ -207,8 +207,11 @@ TEST_F(InstrumentTest, UploadHeaderIsUpperCaseHexadecimal) {
     EXPECT_NE(driver.written.find("CLD;RXR:1A2B;"), std::string::npos);
 }
 
-TEST_F(InstrumentTest, PieceSizeZeroSendsNothingAndEndsOnAcknowledgementsOrTheirLack) {
+// An instrument that announces pieces of no bytes never takes the block: the upload fails at once,
+// whether or not it would acknowledge the empty pieces, and no byte of the block is sent.
+TEST_F(InstrumentTest, PieceSizeZeroFailsTheUploadOfABlock) {
     for (bool acknowledging : {false, true}) {
+        SCOPED_TRACE(acknowledging ? "acknowledging" : "silent");
         Attach("T7300-III", 1500000, "S",
                {{"CLR;", "ACK;"}, {"CLD;", "ACK;"}, {"RXR:A;", "BLK:0;"}});
         instrument.Disconnect();
@@ -220,13 +223,13 @@ TEST_F(InstrumentTest, PieceSizeZeroSendsNothingAndEndsOnAcknowledgementsOrTheir
             }
             return answer(bytes, baud);
         };
+        driver.written.clear();
         const uint32_t start = clock.TickCount();
-        EXPECT_EQ(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>("0123456789"), 10,
-                                          nullptr, 0, 100),
-                  acknowledging);
-        if (acknowledging) {
-            EXPECT_GE(clock.TickCount() - start, 10000u);  // ends after 10 s without bytes
-        }
+        EXPECT_FALSE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>("0123456789"), 10,
+                                             nullptr, 0, 100));
+        EXPECT_EQ(driver.written, "CLR;CLD;RXR:A;");
+        // Three commands of 200 ms each, and no waiting for pieces that will never carry bytes.
+        EXPECT_LT(clock.TickCount() - start, 1000u);
     }
 }
 
@@ -260,6 +263,32 @@ TEST_F(InstrumentTest, DisconnectOnAClosedConverterPausesAndSendsNothing) {
     EXPECT_TRUE(instrument.Disconnect());
     EXPECT_EQ(clock.slept() - slept, 2000u);
     EXPECT_TRUE(driver.calls.empty());
+}
+
+// A converter the driver finds gone is not waited for: neither the pause of a command that cannot
+// be sent nor the rest of an erase. Another library error closes the converter just the same, and
+// no acknowledgement is waited for through a closed converter, but the pause stays.
+TEST_F(InstrumentTest, AConverterGoneIsNotWaitedFor) {
+    struct Case {
+        FtStatus status;
+        uint32_t disconnectMs;
+    };
+    for (const Case& c : {Case{ft::kDeviceNotFound, 0}, Case{ft::kIoError, 2000}}) {
+        SCOPED_TRACE(c.status);
+        Attach("T7300-III", 1500000, "S", {{"CLR;", "BSY;"}});
+        instrument.Disconnect();
+        ASSERT_TRUE(instrument.Connect(nullptr));
+        // The instrument erases; the second read of the acknowledgement wait fails.
+        driver.statuses["Read"] = {ft::kOk, ft::kOk, ft::kOk, ft::kOk, ft::kOk, c.status};
+        const uint32_t start = clock.TickCount();
+        EXPECT_FALSE(
+            instrument.UploadRoutes(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 100));
+        EXPECT_LT(clock.TickCount() - start, 1000u);
+        EXPECT_EQ(driver.written.find("CLD;"), std::string::npos);
+        const uint64_t slept = clock.slept();
+        EXPECT_TRUE(instrument.Disconnect());
+        EXPECT_EQ(clock.slept() - slept, c.disconnectMs);
+    }
 }
 
 TEST_F(InstrumentTest, AConverterPulledOutMidBlockFailsAndIsProbedAfresh) {

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -101,6 +103,11 @@ std::string EveryByteValue(size_t repeats) {
     return bytes;
 }
 
+// The port setting of one bare path.
+std::vector<PortAssignment> BarePort(const fs::path& device) {
+    return {{std::nullopt, device.string()}};
+}
+
 Milliseconds Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::steady_clock::now() - start;
 }
@@ -124,7 +131,7 @@ class TtyDriverTest : public ::testing::Test {
     }
 
     PseudoTerminal pty;
-    TtyDriver driver{"/sys", pty.slave()};
+    TtyDriver driver{"/sys", BarePort(pty.slave())};
     FtHandle handle = 0;
 };
 
@@ -144,6 +151,8 @@ TEST_F(TtyDriverTest, TakesTheTransportsSettingsAndLeavesTheLineRaw) {
     EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
     EXPECT_EQ(line.c_cflag & (CSIZE | CSTOPB | PARENB | CRTSCTS), static_cast<tcflag_t>(CS8));
     EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    // Closing leaves DTR and RTS as they are.
+    EXPECT_EQ(line.c_cflag & HUPCL, 0u);
 }
 
 TEST_F(TtyDriverTest, SetsEveryBaudRateTheInstrumentsUseExactly) {
@@ -271,16 +280,17 @@ TEST_F(TtyDriverTest, HangUpDuringARead) {
         pty.CloseMaster();
     });
     const auto start = std::chrono::steady_clock::now();
-    ReadWithin(10, 5000, ft::kIoError);
+    // The converter is gone: the read ends at once, not when its time-out has passed.
+    ReadWithin(10, 5000, ft::kDeviceNotFound);
     EXPECT_LT(Since(start), 2s);
 }
 
 TEST_F(TtyDriverTest, HungUpLineFailsEveryTransferAndStillCloses) {
     pty.CloseMaster();
-    ReadWithin(10, 1000, ft::kIoError);
+    ReadWithin(10, 1000, ft::kDeviceNotFound);
     char byte = 'x';
     uint32_t written = 0;
-    EXPECT_EQ(driver.Write(handle, &byte, 1, written), ft::kIoError);
+    EXPECT_EQ(driver.Write(handle, &byte, 1, written), ft::kDeviceNotFound);
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(driver.Close(handle), ft::kOk);
 }
@@ -290,7 +300,7 @@ TEST_F(TtyDriverTest, PortIsExclusiveUntilClosed) {
     EXPECT_EQ(driver.OpenEx("any description", ft::kOpenByDescription, second),
               ft::kDeviceNotOpened);
     EXPECT_EQ(second, 0u);
-    TtyDriver otherProgram("/sys", pty.slave());
+    TtyDriver otherProgram("/sys", BarePort(pty.slave()));
     EXPECT_EQ(otherProgram.OpenEx("any description", ft::kOpenByDescription, second),
               ft::kDeviceNotOpened);
 
@@ -356,6 +366,14 @@ void AddConverter(const fs::path& sysfs, const fs::path& dev, const std::string&
     fs::create_directories(sysfs / "class" / "tty");
     fs::create_directory_symlink(interface / tty, interface / tty / "tty" / tty / "device");
     fs::create_directory_symlink(interface / tty / "tty" / tty, sysfs / "class" / "tty" / tty);
+    // The device number leads to the tty too, as for any port that is a real device.
+    struct stat node {};
+    ASSERT_EQ(::stat(terminal.c_str(), &node), 0);
+    fs::create_directories(sysfs / "dev" / "char");
+    fs::create_directory_symlink(
+        interface / tty / "tty" / tty,
+        sysfs / "dev" / "char" /
+            (std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev))));
     fs::create_directories(dev);
     fs::create_symlink(terminal, dev / tty);
 }
@@ -365,7 +383,7 @@ TEST(TtyDriverLookup, OpensEachConverterByItsUsbProductString) {
     PseudoTerminal first, second;
     AddConverter(sysfs.path(), dev.path(), "ttyUSB0", "1-1", "Pellix S", first.slave());
     AddConverter(sysfs.path(), dev.path(), "ttyUSB1", "1-2", "Gresa", second.slave());
-    TtyDriver driver(sysfs.path(), std::nullopt, dev.path());
+    TtyDriver driver(sysfs.path(), {}, dev.path());
 
     FtHandle pellix = 0, gresa = 0, missing = 5;
     ASSERT_EQ(driver.OpenEx("Pellix S", ft::kOpenByDescription, pellix), ft::kOk);
@@ -393,21 +411,89 @@ TEST(TtyDriverLookup, OpensEachConverterByItsUsbProductString) {
     EXPECT_EQ(driver.Close(gresa), ft::kOk);
 }
 
+// The explicit port setting: a path assigned a description serves that description alone, a bare
+// path the product string of its USB device, and a bare path without one (a pseudo-terminal)
+// every description.
+TEST(TtyDriverLookup, ThePortSettingOpensEachPathOnlyForItsConverter) {
+    test::TempFolder sysfs, dev, nowhere;
+    PseudoTerminal pellix, gresa, plain;
+    AddConverter(sysfs.path(), dev.path(), "ttyUSB0", "1-1", "T7300-IV", pellix.slave());
+    AddConverter(sysfs.path(), dev.path(), "ttyUSB1", "1-2", "T7310", gresa.slave());
+    const std::string pellixPath = (dev / "ttyUSB0").string();
+    const std::string plainPath = plain.slave().string();
+
+    struct Case {
+        const char* what;
+        std::vector<PortAssignment> setting;
+        // Per description, the terminal that opens for it; none: not found.
+        std::vector<std::pair<std::string, PseudoTerminal*>> opens;
+    };
+    const Case cases[] = {
+        {"a converter's bare path",
+         {{std::nullopt, pellixPath}},
+         {{"T7300-IV", &pellix}, {"T7310", nullptr}, {"T7300-III", nullptr}}},
+        {"a pseudo-terminal's bare path",
+         {{std::nullopt, plainPath}},
+         {{"T7300-III", &plain}, {"T7300-EX", &plain}, {"T7310", &plain}}},
+        {"a path with its description",
+         {{"T7310", plainPath}},
+         {{"T7310", &plain}, {"T7300-III", nullptr}, {"T7300-IV", nullptr}}},
+        {"the user's description over the product string",
+         {{"T7300-EX", pellixPath}},
+         {{"T7300-EX", &pellix}, {"T7300-IV", nullptr}}},
+        {"several, in their order",
+         {{"T7310", (nowhere / "ttyUSB7").string()},
+          {"T7310", (dev / "ttyUSB1").string()},
+          {std::nullopt, pellixPath}},
+         {{"T7310", &gresa}, {"T7300-IV", &pellix}, {"T7300-EX", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TtyDriver driver(sysfs.path(), c.setting, dev.path());
+        for (const auto& [description, terminal] : c.opens) {
+            SCOPED_TRACE(description);
+            FtHandle handle = 0;
+            if (terminal == nullptr) {
+                EXPECT_EQ(driver.OpenEx(description, ft::kOpenByDescription, handle),
+                          ft::kDeviceNotFound);
+                continue;
+            }
+            ASSERT_EQ(driver.OpenEx(description, ft::kOpenByDescription, handle), ft::kOk);
+            uint32_t written = 0;
+            ASSERT_EQ(driver.SetTimeouts(handle, 100, 100), ft::kOk);
+            EXPECT_EQ(driver.Write(handle, description.data(),
+                                   static_cast<uint32_t>(description.size()), written),
+                      ft::kOk);
+            EXPECT_EQ(terminal->Receive(description.size(), 500ms), description);
+            EXPECT_EQ(driver.Close(handle), ft::kOk);
+        }
+    }
+
+    // A converter named by path has its own latency timer set, found through its device number.
+    TtyDriver driver(sysfs.path(), {{"T7310", (dev / "ttyUSB1").string()}}, dev.path());
+    FtHandle handle = 0;
+    ASSERT_EQ(driver.OpenEx("T7310", ft::kOpenByDescription, handle), ft::kOk);
+    EXPECT_EQ(driver.SetLatencyTimer(handle, 2), ft::kOk);
+    EXPECT_EQ(test::ReadFile(sysfs / "devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB1/latency_timer"),
+              "2\n");
+}
+
 TEST(TtyDriverLookup, RefusesWhatItCannotOpen) {
     test::TempFolder empty;
     FtHandle handle = 5;
     EXPECT_EQ(TtyDriver(empty.path()).OpenEx("Pellix S", ft::kOpenByDescription, handle),
               ft::kDeviceNotFound);
-    TtyDriver missing("/sys", empty / "ttyUSB9");
+    TtyDriver missing("/sys", BarePort(empty / "ttyUSB9"));
     EXPECT_EQ(missing.OpenEx("Pellix S", 2, handle), ft::kDeviceNotFound);
     // Nothing there is no refusal: "no instrument" is the truth then.
     EXPECT_EQ(missing.LastRefusal(), std::nullopt);
     // Not a tty at all.
     test::WriteFile(empty / "plain", "");
-    EXPECT_EQ(TtyDriver("/sys", empty / "plain").OpenEx("Pellix S", 2, handle),
+    EXPECT_EQ(TtyDriver("/sys", BarePort(empty / "plain")).OpenEx("Pellix S", 2, handle),
               ft::kDeviceNotOpened);
     PseudoTerminal pty;
-    EXPECT_EQ(TtyDriver("/sys", pty.slave()).OpenEx("Pellix S", 1, handle), ft::kInvalidParameter);
+    EXPECT_EQ(TtyDriver("/sys", BarePort(pty.slave())).OpenEx("Pellix S", 1, handle),
+              ft::kInvalidParameter);
     EXPECT_EQ(handle, 0u);
 }
 

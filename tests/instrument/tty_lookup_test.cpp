@@ -45,5 +45,33 @@ TEST(TtyLookup, FindsTheTtyWhoseUsbDeviceCarriesTheProduct) {
     EXPECT_EQ(FindTtyByProduct(sysfs / "missing", "Pellix S"), std::nullopt);
 }
 
+// A device path is known by its device number: /sys/dev/char/MAJOR:MINOR leads to its tty.
+TEST(TtyLookup, IdentifiesTheTtyBehindADevicePath) {
+    test::TempFolder sysfs, other;
+    AddConverter(sysfs.path(), "ttyUSB0", "1-1", "T7310");
+    AddConverter(sysfs.path(), "ttyUSB1", "1-2", "");
+    fs::create_directories(sysfs / "devices" / "platform" / "serial8250" / "tty" / "ttyS0");
+    // Stand-ins with device numbers of their own: /dev/null (1:3), /dev/zero (1:5), /dev/full
+    // (1:7).
+    fs::create_directories(sysfs / "dev" / "char");
+    fs::create_directory_symlink(sysfs / "devices/pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0",
+                                 sysfs / "dev" / "char" / "1:3");
+    fs::create_directory_symlink(sysfs / "devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB1/tty/ttyUSB1",
+                                 sysfs / "dev" / "char" / "1:5");
+    fs::create_directory_symlink(sysfs / "devices/platform/serial8250/tty/ttyS0",
+                                 sysfs / "dev" / "char" / "1:7");
+    test::WriteFile(other / "plain", "");
+
+    const TtyIdentity converter = IdentifyTty(sysfs.path(), "/dev/null");
+    EXPECT_EQ(converter.usbProduct, "T7310");
+    EXPECT_EQ(converter.latencyTimer, sysfs / "dev" / "char" / "1:3" / "device" / "latency_timer");
+    EXPECT_EQ(IdentifyTty(sysfs.path(), "/dev/zero").usbProduct, std::nullopt);  // no product
+    EXPECT_EQ(IdentifyTty(sysfs.path(), "/dev/full").usbProduct, std::nullopt);  // no USB device
+    // A device sysfs has no entry for (a pseudo-terminal), a file, nothing at all.
+    EXPECT_EQ(IdentifyTty(other.path(), "/dev/null").latencyTimer, fs::path());
+    EXPECT_EQ(IdentifyTty(sysfs.path(), other / "plain").usbProduct, std::nullopt);
+    EXPECT_EQ(IdentifyTty(sysfs.path(), other / "missing").latencyTimer, fs::path());
+}
+
 }  // namespace
 }  // namespace wl

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf16.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -34,9 +36,12 @@ struct ListCase {
 class LanguageListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(LanguageListTest, ListsTheLanguageFiles) {
+    if (test::kOnWindows && std::string_view(GetParam().name) == "NameThatIsNotUtf8Left") {
+        GTEST_SKIP() << "a file name that is no exact text cannot be made on Windows";
+    }
     test::TempFolder folder;
     for (const auto& [name, content] : GetParam().files) {
-        test::WriteFile(folder / name, content);
+        test::WriteFile(folder / Utf8ToPath(name), content);
     }
     EXPECT_EQ(ShownOf(ListLanguagesForDialog(folder.path()), folder.path()), GetParam().dialog);
     EXPECT_EQ(ShownOf(ListLanguagesForMenu(folder.path()), folder.path()), GetParam().menu);

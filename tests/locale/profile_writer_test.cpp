@@ -1,11 +1,11 @@
 // Writing profile files: the key's line is replaced or added, and every other byte stays.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "locale/profile.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -77,7 +77,8 @@ TEST_F(ProfileWriterTest, NeverReplacesWhatItCannotRead) {
     EXPECT_FALSE(WriteProfileString(folderNamedLikeAFile, u"s", u"k", u"v"));
     EXPECT_TRUE(std::filesystem::is_directory(folderNamedLikeAFile));
 
-    if (::geteuid() != 0) {  // root reads a file whatever its mode
+    // Root reads a file whatever its mode; Windows keeps no modes (see test::kNoModesOnWindows).
+    if (!test::RunningAsRoot() && !test::kOnWindows) {
         const auto unreadable = folder_ / "unreadable.ini";
         test::WriteFile(unreadable, "[s]\nk=old\n");
         std::filesystem::permissions(unreadable, std::filesystem::perms::none);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "locale/program_folder.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -12,7 +13,8 @@ TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
     const std::filesystem::path folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(folder.is_absolute());
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "locale_test"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        folder / (test::kOnWindows ? "locale_test.exe" : "locale_test")));
 }
 
 TEST(ProgramFolderTest, InstalledDataFolderIsBelowThePrefix) {

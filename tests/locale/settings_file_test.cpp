@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf16.h"
 #include "locale/profile.h"
 #include "locale/settings_file.h"
+#include "platform/environment.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -39,10 +42,26 @@ TEST(SettingsFilePathTest, RealEnvironmentGivesAnIniFile) {
     EXPECT_EQ(SettingsFilePath().filename(), "wayload.ini");
 }
 
+// On Windows the settings file lies in the local application-data folder, %LOCALAPPDATA%.
+TEST(SettingsFilePathTest, LocalApplicationDataFolderOnWindows) {
+    if (!test::kOnWindows) {
+        GTEST_SKIP() << "the local application-data folder is Windows'";
+    }
+    test::TempFolder folder;
+    const std::filesystem::path local = folder / u8"Lokale Einstellungen 日本";
+    const std::optional<std::string> previous = EnvironmentValue("LOCALAPPDATA");
+    test::SetEnvironment("LOCALAPPDATA", PathToUtf8(local));
+    const std::filesystem::path settings = SettingsFilePath();
+    if (previous) {
+        test::SetEnvironment("LOCALAPPDATA", *previous);
+    }
+    EXPECT_EQ(PathToUtf16(settings), PathToUtf16(local / "wayload.ini"));
+}
+
 class LanguageSettingTest : public ::testing::Test {
   protected:
     test::TempFolder folder_;
-    std::filesystem::path settings_ = SettingsFilePath((folder_ / "cfg").c_str(), nullptr);
+    std::filesystem::path settings_ = folder_ / "cfg" / "wayload.ini";
 };
 
 TEST_F(LanguageSettingTest, DefaultsToEnglish) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,84 @@ TEST(InstrumentUnplug, MidDownloadFailsAndAReplugIsProbedAfresh) {
     EXPECT_EQ(route, AsVector(config.routeBlock));
     EXPECT_EQ(data, AsVector(config.dataBlock));
 }
+
+// A converter pulled out ends whatever the PC waits for at once, with the failure the operator is
+// told of; an instrument that is only silent is waited for as long as ever. Each operation runs
+// from the start of the test (an upload or a download after its hand-shake, whose pauses take
+// 1100 ms) to the end of the disconnect after it.
+enum class Operation { kHandShake, kUpload, kDownload };
+
+struct GoneCase {
+    const char* name;
+    std::function<void(SimulatedInstrumentConfig&)> setUp;
+    Operation operation;
+    // When the converter is pulled out; none: never, the instrument is only silent.
+    std::optional<uint32_t> unplugAfterMs;
+    // The time taken, at least and below.
+    uint32_t atLeastMs;
+    uint32_t belowMs;
+};
+
+class ConverterGoneTest : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(ConverterGoneTest, EndsTheWaitAtOnceUnlessTheInstrumentIsOnlySilent) {
+    SimulatedInstrumentConfig config;
+    config.routeBlock = PatternBytes(3000, 1);
+    config.dataBlock = PatternBytes(5000, 2);
+    GetParam().setUp(config);
+    SimBench bench(config);
+    const uint32_t start = bench.clock.TickCount();
+    if (GetParam().unplugAfterMs) {
+        bench.driver.UnplugAt(start + *GetParam().unplugAfterMs);
+    }
+    if (GetParam().operation == Operation::kHandShake) {
+        EXPECT_FALSE(bench.pc.Connect(nullptr));
+    } else {
+        ASSERT_TRUE(bench.pc.Connect(nullptr));
+        std::vector<uint8_t> route;
+        std::vector<uint8_t> data;
+        EXPECT_FALSE(GetParam().operation == Operation::kUpload
+                         ? Upload(bench, PatternBytes(300, 4))
+                         : bench.pc.DownloadData(route, data, nullptr, 30, 70));
+        EXPECT_TRUE(route.empty());
+        EXPECT_TRUE(data.empty());
+    }
+    EXPECT_TRUE(bench.pc.Disconnect());
+    const uint32_t took = bench.clock.TickCount() - start;
+    EXPECT_GE(took, GetParam().atLeastMs);
+    EXPECT_LT(took, GetParam().belowMs);
+    EXPECT_FALSE(bench.ftdi.HasHandle());
+}
+
+void Silent(SimulatedInstrumentConfig& config) {
+    config.faults.noAnswer = true;
+}
+void ErasingRoutes(SimulatedInstrumentConfig& config) {
+    config.clrBusyMs = 70000;
+}
+void ErasingData(SimulatedInstrumentConfig& config) {
+    config.cldBusyMs = 90000;
+}
+void StalledBlock(SimulatedInstrumentConfig& config) {
+    config.faults.silenceAfterBytes = 1000;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unplugged, ConverterGoneTest,
+    ::testing::Values(GoneCase{"HandShake", Silent, Operation::kHandShake, 1000, 1000, 1100},
+                      // Only the instrument's own row opens: its ";" is waited for 5 s.
+                      GoneCase{"HandShakeSilent", Silent, Operation::kHandShake, std::nullopt, 5000,
+                               kConnectBoundMs},
+                      GoneCase{"RoutesErase", ErasingRoutes, Operation::kUpload, 5000, 5000, 5100},
+                      GoneCase{"RoutesEraseSilent", ErasingRoutes, Operation::kUpload, std::nullopt,
+                               50000, 55000},
+                      GoneCase{"DataErase", ErasingData, Operation::kUpload, 9000, 9000, 9100},
+                      GoneCase{"DataEraseSilent", ErasingData, Operation::kUpload, std::nullopt,
+                               80000, 85000},
+                      GoneCase{"BlockRead", StalledBlock, Operation::kDownload, 2500, 2500, 2600},
+                      GoneCase{"BlockReadSilent", StalledBlock, Operation::kDownload, std::nullopt,
+                               1100 + 600 + 2000, 1100 + 600 + 2000 + 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wl

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "instrument/t7300_instrument.h"
@@ -40,37 +41,67 @@ class PtyEndToEnd : public ::testing::Test {
     DiscardingTrace trace;
 };
 
+// With the terminal's own speed, and with bytes paced at the line speed as on a real line.
 TEST_F(PtyEndToEnd, HandShakeDownloadAndUpload) {
     const std::string route = Pattern(5000, 1);
     const std::string data = Pattern(70000, 2);
     test::WriteFile(temp / "route.bdl", route);
     test::WriteFile(temp / "data.bdl", data);
-    SimProcess sim({"--description", "T7300-IV", "--version-text", "V4.2 ML", "--route",
-                    (temp / "route.bdl").string(), "--data", (temp / "data.bdl").string(),
-                    "--received", (temp / "received.bdl").string()});
-    ASSERT_FALSE(sim.port().empty());
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "at the terminal's speed");
+        const fs::path received = temp / (paced ? "received-paced.bdl" : "received.bdl");
+        std::vector<std::string> args = {"--description",  "T7300-IV",
+                                         "--version-text", "V4.2 ML",
+                                         "--route",        (temp / "route.bdl").string(),
+                                         "--data",         (temp / "data.bdl").string(),
+                                         "--received",     received.string()};
+        if (paced) {
+            args.push_back("--paced");
+        }
+        SimProcess sim(args);
+        ASSERT_FALSE(sim.port().empty());
 
-    TtyDriver driver("/sys", fs::path(sim.port()));
-    CT7300Instrument instrument(driver, ProgramClock(), trace);
-    ASSERT_TRUE(instrument.IsConnected());
-    ASSERT_TRUE(instrument.Connect(nullptr));
-    EXPECT_EQ(instrument.ModelCode(), 5);  // a T7300-IV whose version says "ML"
+        TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
+        CT7300Instrument instrument(driver, ProgramClock(), trace);
+        ASSERT_TRUE(instrument.IsConnected());
+        ASSERT_TRUE(instrument.Connect(nullptr));
+        EXPECT_EQ(instrument.ModelCode(), 5);  // a T7300-IV whose version says "ML"
 
-    std::vector<uint8_t> gotRoute;
-    std::vector<uint8_t> gotData;
-    ASSERT_TRUE(instrument.DownloadData(gotRoute, gotData, nullptr, 30, 70));
-    EXPECT_TRUE(gotRoute == Bytes(route));
-    EXPECT_TRUE(gotData == Bytes(data));
+        std::vector<uint8_t> gotRoute;
+        std::vector<uint8_t> gotData;
+        ASSERT_TRUE(instrument.DownloadData(gotRoute, gotData, nullptr, 30, 70));
+        EXPECT_TRUE(gotRoute == Bytes(route));
+        EXPECT_TRUE(gotData == Bytes(data));
 
-    const std::string upload = Pattern(10000, 3);
-    ASSERT_TRUE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>(upload.data()),
-                                        static_cast<uint32_t>(upload.size()), nullptr, 0, 100));
-    EXPECT_TRUE(instrument.Disconnect());
-    // The simulator writes what it received once the upload is complete.
-    for (int i = 0; i < 50 && !fs::exists(temp / "received.bdl"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string upload = Pattern(10000, 3);
+        ASSERT_TRUE(instrument.UploadRoutes(reinterpret_cast<const uint8_t*>(upload.data()),
+                                            static_cast<uint32_t>(upload.size()), nullptr, 0, 100));
+        EXPECT_TRUE(instrument.Disconnect());
+        // The simulator writes what it received once the upload is complete.
+        for (int i = 0; i < 50 && !fs::exists(received); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(test::ReadFile(received) == upload);
     }
-    EXPECT_TRUE(test::ReadFile(temp / "received.bdl") == upload);
+}
+
+// A Gresa on a pseudo-terminal: assigned its description, the walk opens the terminal for the
+// Gresa's row alone; as a bare path it is tried from the first row on, where it answers.
+TEST_F(PtyEndToEnd, ThePortSettingDecidesTheModelRowsAPathServes) {
+    SimProcess sim({"--description", "T7310"});
+    ASSERT_FALSE(sim.port().empty());
+    struct Case {
+        std::optional<std::string> description;
+        int32_t modelCode;
+    };
+    for (const Case& c : {Case{"T7310", 5}, Case{std::nullopt, 1}}) {
+        SCOPED_TRACE(c.description.value_or("bare path"));
+        TtyDriver driver("/sys", {{c.description, sim.port()}});
+        CT7300Instrument instrument(driver, ProgramClock(), trace);
+        ASSERT_TRUE(instrument.Connect(nullptr));
+        EXPECT_EQ(instrument.ModelCode(), c.modelCode);
+        EXPECT_TRUE(instrument.Disconnect());
+    }
 }
 
 TEST_F(PtyEndToEnd, InjectedFaultsFailTheTransfer) {
@@ -89,7 +120,7 @@ TEST_F(PtyEndToEnd, InjectedFaultsFailTheTransfer) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         SimProcess sim(args);
         ASSERT_FALSE(sim.port().empty());
-        TtyDriver driver("/sys", fs::path(sim.port()));
+        TtyDriver driver("/sys", {{std::nullopt, sim.port()}});
         CT7300Instrument instrument(driver, ProgramClock(), trace);
         ASSERT_TRUE(instrument.Connect(nullptr)) << c.what;
         if (c.download) {

@@ -239,16 +239,16 @@ TEST(Driver, UnpluggedConverterFailsEveryCall) {
     uint32_t count = 0;
     char byte = 0;
     FtHandle handle = 0;
-    EXPECT_EQ(open.driver.Read(open.handle, &byte, 1, count), ft::kIoError);
-    EXPECT_EQ(open.driver.Write(open.handle, &byte, 1, count), ft::kIoError);
-    EXPECT_EQ(open.driver.Purge(open.handle, 3), ft::kIoError);
-    EXPECT_EQ(open.driver.ResetDevice(open.handle), ft::kIoError);
-    EXPECT_EQ(open.driver.SetTimeouts(open.handle, 100, 100), ft::kIoError);
-    EXPECT_EQ(open.driver.SetLatencyTimer(open.handle, 2), ft::kIoError);
-    EXPECT_EQ(open.driver.SetDataCharacteristics(open.handle, 8, 0, 0), ft::kIoError);
-    EXPECT_EQ(open.driver.SetBaudRate(open.handle, 9600), ft::kIoError);
-    EXPECT_EQ(open.driver.Close(open.handle), ft::kIoError);
-    EXPECT_EQ(open.driver.OpenEx("T7300-IV", ft::kOpenByDescription, handle), ft::kIoError);
+    EXPECT_EQ(open.driver.Read(open.handle, &byte, 1, count), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.Write(open.handle, &byte, 1, count), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.Purge(open.handle, 3), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.ResetDevice(open.handle), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.SetTimeouts(open.handle, 100, 100), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.SetLatencyTimer(open.handle, 2), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.SetDataCharacteristics(open.handle, 8, 0, 0), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.SetBaudRate(open.handle, 9600), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.Close(open.handle), ft::kDeviceNotFound);
+    EXPECT_EQ(open.driver.OpenEx("T7300-IV", ft::kOpenByDescription, handle), ft::kDeviceNotFound);
     EXPECT_EQ(handle, 0u);
 }
 

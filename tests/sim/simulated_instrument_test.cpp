@@ -219,31 +219,39 @@ TEST(Upload, AnnouncesThePieceSize) {
     EXPECT_EQ(bench.words.Word("RXR:1A2B;").bytes, "BLK:1000;");
 }
 
-TEST(Upload, EmptyPiecesAreAcknowledgedOnATimerUntilThePcGivesUp) {
+// With piece size 0 the PC sends nothing for a piece, so the instrument acknowledges the empty
+// pieces on its own; the PC's next command ends them.
+TEST(Upload, EmptyPiecesAreAcknowledgedOnATimerUntilTheNextCommand) {
     SimulatedInstrumentConfig config;
     config.pieceSize = 0;
     SimBench bench(config);
     ASSERT_TRUE(bench.OpenCommunicating());
-    // The erasing and header exchanges alone, timed on a twin, leave the time of the pieces.
-    SimBench twin(config);
-    ASSERT_TRUE(twin.OpenCommunicating());
-    const uint32_t twinStart = twin.clock.TickCount();
-    ASSERT_TRUE(twin.pc.UploadRoutes(nullptr, 0, nullptr, 0, 100));
-    const uint32_t exchanges = twin.clock.TickCount() - twinStart;
-    const std::string block = "ABCDEFGHIJ";
-    const uint32_t start = bench.clock.TickCount();
-    EXPECT_TRUE(bench.pc.UploadRoutes(test::BytesOf(block), static_cast<uint32_t>(block.size()),
-                                      nullptr, 0, 100));
-    // 10 000 ms of empty pieces, one acknowledgement per 100 ms, each one awaited.
-    const uint32_t pieces = bench.clock.TickCount() - start - exchanges;
-    EXPECT_GE(pieces, 10000u);
-    EXPECT_LT(pieces, 10500u);
-    EXPECT_GE(bench.instrument.acknowledgedPieces(), 99u);
-    EXPECT_LE(bench.instrument.acknowledgedPieces(), 101u);
+    ASSERT_EQ(bench.words.Word("RXR:A;").bytes, "BLK:0;");
+    for (int piece = 1; piece <= 3; ++piece) {
+        const uint32_t start = bench.clock.TickCount();
+        EXPECT_TRUE(bench.words.WaitForAck(1000)) << piece;
+        EXPECT_LE(bench.clock.TickCount() - start, 101u) << piece;
+    }
+    EXPECT_EQ(bench.instrument.acknowledgedPieces(), 3u);
     EXPECT_TRUE(bench.instrument.receivedRouteBlock().empty());
-    // The next command ends the empty pieces: no acknowledgement arrives after it.
     EXPECT_EQ(bench.words.Word("STP;").bytes, "ACK;");
     EXPECT_EQ(bench.instrument.MillisecondsUntilNextOutput(), std::nullopt);
+}
+
+// The PC gives such an upload up at once: a block nobody takes is no upload.
+TEST(Upload, EmptyPiecesFailThePcsUploadAtOnce) {
+    SimulatedInstrumentConfig config;
+    config.pieceSize = 0;
+    SimBench bench(config);
+    ASSERT_TRUE(bench.OpenCommunicating());
+    const std::string block = "ABCDEFGHIJ";
+    const uint32_t start = bench.clock.TickCount();
+    EXPECT_FALSE(bench.pc.UploadRoutes(test::BytesOf(block), static_cast<uint32_t>(block.size()),
+                                       nullptr, 0, 100));
+    EXPECT_LT(bench.clock.TickCount() - start, 1000u);
+    EXPECT_TRUE(bench.instrument.receivedRouteBlock().empty());
+    EXPECT_FALSE(bench.instrument.uploadComplete());
+    EXPECT_EQ(bench.words.Word("STP;").bytes, "ACK;");
 }
 
 TEST(Upload, StalledUploadIsAbandonedSoTheNextCommandIsHeard) {
@@ -503,7 +511,7 @@ TEST_P(MissingAckTest, FailsTheUploadAtThatPiece) {
 INSTANTIATE_TEST_SUITE_P(Pieces, MissingAckTest,
                          ::testing::Values(MissingAckCase{"First", 10000, 0x1000, 1, 0, 0x1000},
                                            MissingAckCase{"Second", 10000, 0x1000, 2, 1, 0x2000},
-                                           MissingAckCase{"EmptyPieces", 10, 0, 3, 2, 0}),
+                                           MissingAckCase{"SmallPieces", 12, 4, 2, 1, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,27 +1,42 @@
 #include "tests/support/temp_folder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
+#include "fs/file_ops.h"
+
 namespace wl::test {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wayload-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    // A new folder of a name made up at random, that only its owner may enter, as mkdtemp makes.
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "wayload-test-";
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[random() % kLetters.size()];
+        }
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            path_ = base / name;
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+            return;
+        }
     }
-    path_ = pattern;
+    throw std::runtime_error("no new folder could be made in " + base.string());
 }
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    // The program's own deletion: on Windows it also takes paths beyond 260 characters, which
+    // some tests make.
+    DeleteTree(path_);
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -77,7 +92,8 @@ std::string RandomBytes(size_t size, uint32_t seed) {
 std::vector<std::pair<std::string, std::string>> TreeSnapshot(const std::filesystem::path& root) {
     std::vector<std::pair<std::string, std::string>> tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string relative = entry.path().lexically_relative(root).string();
+        // With '/' on every platform, so that the tests compare one text.
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
         if (entry.is_directory()) {
             tree.emplace_back(relative, "<dir>");
         } else {

@@ -7,6 +7,8 @@
 
 #include "common/utf16.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/host.h"
+#include "tests/support/system_errors.h"
 #include "tests/transfer/analyzer_test_support.h"
 #include "tests/transfer/fake_ui.h"
 
@@ -86,8 +88,8 @@ TEST(ListAnalyzerFolders, AFolderThatCannotBeListedIsReported) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, u"R1");
     EXPECT_EQ(unlisted, std::vector<std::u16string>{
-                            u"Can't list folder " + PathToUtf16(folder / "TKBanalyser") +
-                            u" - 3 : All or part of the path is invalid. (Not a directory)"});
+                            u"Can't list folder " + PathToUtf16(folder / "TKBanalyser") + u" - " +
+                            Utf8ToUtf16(test::Reason(test::kCodes.notAFolder))});
 }
 
 TEST_F(AnalyzerDownloadTest, PacksTheTickedFoldersAsProjectsOfTheirKind) {
@@ -205,6 +207,9 @@ TEST_F(AnalyzerDownloadTest, AFailedFolderLeavesNoExportAndAnEarlierOneUntouched
 }
 
 TEST_F(AnalyzerDownloadTest, AFullDiskClosesTheStripAndNamesTheCause) {
+    if (test::kOnWindows) {
+        GTEST_SKIP() << test::kNoFileSizeLimitOnWindows;
+    }
     test::WriteFile(drive / "TKBRoute/R2/big.bin", test::RandomBytes(256 * 1024, 7));
     test::WriteFile(exportFile, "yesterday");
     ui.files = {exportFile};
@@ -228,7 +233,7 @@ TEST_F(AnalyzerDownloadTest, TheExportIsNeverWrittenInsideAFolderItPacks) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.Texts()[0], "Can't create route file\r\n" + Shown(inside) +
                                  "\r\nThe export file cannot be written inside " +
-                                 Shown(drive / "TKBRoute/R2") + ", a folder it packs");
+                                 Shown(drive / "TKBRoute" / "R2") + ", a folder it packs");
     EXPECT_EQ(ui.progressOpened, 0);
     EXPECT_EQ(test::NamesIn(drive / "TKBRoute/R2"), std::vector<std::string>{"route.dat"});
 }

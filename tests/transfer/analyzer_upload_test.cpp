@@ -9,6 +9,7 @@
 
 #include "common/utf16.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/host.h"
 #include "tests/transfer/analyzer_test_support.h"
 #include "tests/transfer/fake_ui.h"
 
@@ -138,6 +139,9 @@ TEST_F(AnalyzerUploadTest, OnlyPlainNamesBecomeFolders) {
 }
 
 TEST_F(AnalyzerUploadTest, AFailedUnpackKeepsTheOldRouteAndLeavesNoStagingFolder) {
+    if (test::kOnWindows) {
+        GTEST_SKIP() << test::kNoFileSizeLimitOnWindows;
+    }
     test::WriteFile(routes / "A/route.dat", "old A");
     ui.answers = {MessageAnswer::kYes};
     // The drive fills up while the new route is being written.

@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,8 @@
 #include "container/container_file.h"
 #include "tests/sim/sim_bench.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/host.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_folder.h"
 #include "tests/transfer/analyzer_test_support.h"
 #include "tests/transfer/fake_ui.h"
@@ -111,8 +112,9 @@ std::vector<std::pair<std::string, std::string>> ExtractOnlyProject(const fs::pa
 
 // The permission bits of what stands at `path` itself.
 unsigned Mode(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return fs::exists(status) ? static_cast<unsigned>(status.permissions() & fs::perms::mask) : 0;
 }
 
 class SerialTransferTest : public testing::Test {
@@ -305,9 +307,12 @@ TEST_F(SerialUploadTest, TheRouteOfTheImportIsSentWholeFromAFreshWorkFolder) {
     EXPECT_EQ(bench.instrument.acknowledgedPieces(), 3u);
     EXPECT_EQ(test::NamesIn(temp / "rvi"), (Names{"route.bdl", "sub"}));
     EXPECT_EQ(test::ReadFile(routeInWork), route);
-    // The temporary folder may be shared: the route block is the user's alone.
-    EXPECT_EQ(Mode(temp / "rvi"), 0700u);
-    EXPECT_EQ(Mode(routeInWork), 0600u);
+    // The temporary folder may be shared: the route block is the user's alone. (Rights that are
+    // modes: see test::kNoModesOnWindows.)
+    if (!test::kOnWindows) {
+        EXPECT_EQ(Mode(temp / "rvi"), 0700u);
+        EXPECT_EQ(Mode(routeInWork), 0600u);
+    }
 }
 
 TEST_F(SerialUploadTest, AnsweringNoSendsNothing) {
@@ -336,17 +341,49 @@ TEST_F(SerialUploadTest, AnInstrumentThatDoesNotAnswerIsNotRunning) {
     EXPECT_FALSE(bench.driver.isOpen());
 }
 
-TEST_F(SerialUploadTest, AnUploadTheInstrumentDoesNotAcknowledgeFails) {
-    SimulatedInstrumentConfig deaf = Pellix();
-    deaf.faults.missingAck = 2;
-    test::SimBench bench(deaf);
+// An upload is a success only when every byte of the route went out and was acknowledged.
+TEST_F(SerialUploadTest, AnUploadTheInstrumentDoesNotTakeWholeFails) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedInstrumentConfig&)> fault;
+    };
+    const Case cases[] = {
+        {"second piece unacknowledged", [](auto& config) { config.faults.missingAck = 2; }},
+        // It acknowledges every empty piece, but would never take a byte of the route.
+        {"pieces of no bytes", [](auto& config) { config.pieceSize = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedInstrumentConfig config = Pellix();
+        c.fault(config);
+        test::SimBench bench(config);
+        ui = test::FakeUi();
+        ui.files = {Import(1, route)};
+        ui.answers = {MessageAnswer::kYes};
+        UploadToSerialInstrument(ui, bench.pc, temp);
+
+        ExpectQuestionThen("Error appeared while uploading route into instrument", kAppTitle,
+                           MessageIcon::kError);
+        EXPECT_FALSE(bench.instrument.uploadComplete());
+        EXPECT_FALSE(bench.driver.isOpen());
+    }
+}
+
+// A converter pulled out during the erase is told at once, not after the erase's 50 s.
+TEST_F(SerialUploadTest, AConverterPulledOutDuringTheEraseIsToldAtOnce) {
+    SimulatedInstrumentConfig erasing = Pellix();
+    erasing.clrBusyMs = 50000;
+    test::SimBench bench(erasing);
     ui.files = {Import(1, route)};
     ui.answers = {MessageAnswer::kYes};
+    const uint32_t start = bench.clock.TickCount();
+    bench.driver.UnplugAt(start + 5000);
     UploadToSerialInstrument(ui, bench.pc, temp);
 
     ExpectQuestionThen("Error appeared while uploading route into instrument", kAppTitle,
                        MessageIcon::kError);
-    EXPECT_FALSE(bench.instrument.uploadComplete());
+    EXPECT_LT(bench.clock.TickCount() - start, 5100u);
+    EXPECT_FALSE(bench.instrument.dataErased());
     EXPECT_FALSE(bench.driver.isOpen());
 }
 
@@ -358,10 +395,11 @@ TEST_F(SerialUploadTest, ARouteFileThatCannotBeReadIsShownWithTheReadersError) {
     const std::string shown = Shown(routeInWork);
     const Case cases[] = {
         {{{"other.bdl", "no route here"}},
-         "Cant open file " + shown + " - 2 (No such file or directory)"},
+         "Cant open file " + shown + test::CodeAndWords(test::kCodes.missingFile)},
         // An empty route block, as a download from an instrument without routes stores it, is
         // never sent.
-        {{{"route.bdl", ""}}, "Err reading file " + shown + " - 61 (No data available)"},
+        {{{"route.bdl", ""}},
+         "Err reading file " + shown + test::CodeAndWords(test::kCodes.noData)},
     };
     for (const Case& c : cases) {
         test::SimBench bench(Pellix());
@@ -411,8 +449,7 @@ TEST_F(SerialUploadTest, ARouteFileOverTheLimitIsRefusedUnread) {
 TEST_F(SerialUploadTest, AWorkFolderThatCannotBeMadeIsShownWithItsPath) {
     // With the reason: the temporary folder is missing, or there is none at all.
     const std::pair<fs::path, std::string> places[] = {
-        {folder / "missing" / "tmp",
-         "2 : The file couldn't be located. (No such file or directory)"},
+        {folder / "missing" / "tmp", test::Reason(test::kCodes.missingFolder)},
         {fs::path(), "There is no temporary folder to use."}};
     for (const auto& [place, reason] : places) {
         test::SimBench bench(Pellix());
@@ -454,6 +491,9 @@ TEST_F(SerialUploadTest, ADamagedImportIsShownWithTheUnpackersError) {
 }
 
 TEST_F(SerialUploadTest, AFullDiskWhileUnpackingIsShownWithItsCause) {
+    if (test::kOnWindows) {
+        GTEST_SKIP() << test::kNoFileSizeLimitOnWindows;
+    }
     const fs::path file = Import(1, test::RandomBytes(20000, 5));
     test::SimBench bench(Pellix());
     ui.files = {file};
@@ -597,6 +637,9 @@ TEST_F(SerialDownloadTest, TheExportIsNeverWrittenIntoTheWorkFolder) {
 }
 
 TEST_F(SerialDownloadTest, ASecondDownloadReplacesTheWorkFolder) {
+    if (test::kOnWindows) {
+        GTEST_SKIP() << test::kNoLinksOnWindows;
+    }
     // Someone sharing the temporary folder put a link where the work folder goes.
     test::WriteFile(folder / "theirs" / "keep.bdl", "theirs");
     fs::create_directory_symlink(folder / "theirs", work);
@@ -635,6 +678,8 @@ struct DownloadFailure {
     std::u16string caption;
     // After the hand-shake the instrument is let go, except where the sequence keeps it.
     bool staysConnected = false;
+    // The converter is pulled out this long after the start; the message then comes at once.
+    std::optional<uint32_t> unplugAfterMs = std::nullopt;
 };
 
 class SerialDownloadFailureTest : public SerialDownloadTest {
@@ -652,8 +697,15 @@ class SerialDownloadFailureTest : public SerialDownloadTest {
             }
         };
         ui.files = {target};
+        const uint32_t start = bench.clock.TickCount();
+        if (failure.unplugAfterMs) {
+            bench.driver.UnplugAt(start + *failure.unplugAfterMs);
+        }
         DownloadFromSerialInstrument(ui, bench.pc, tempFolder);
         limit.reset();
+        if (failure.unplugAfterMs) {
+            EXPECT_LT(bench.clock.TickCount() - start, *failure.unplugAfterMs + 100);
+        }
 
         ASSERT_EQ(ui.Texts(), Words{failure.text});
         EXPECT_EQ(ui.shown[0].message.caption, failure.caption);
@@ -677,6 +729,11 @@ TEST_F(SerialDownloadFailureTest, TheInstrumentFails) {
     const DownloadFailure failures[] = {
         {"no answer", silent, "Instrument is not running.", kError},
         {"block cut short", cutShort, "Error appeared when downloading data from Pellix S", kError},
+        // Pulled out while the hand-shake waits for an answer, or while a block waits for bytes.
+        {"converter pulled out in the hand-shake", silent, "Instrument is not running.", kError,
+         false, 2000},
+        {"converter pulled out in a block", cutShort,
+         "Error appeared when downloading data from Pellix S", kError, false, 2500},
     };
     for (const DownloadFailure& failure : failures) {
         RunFailing(failure, temp, exportFile);
@@ -707,7 +764,7 @@ TEST_F(SerialDownloadFailureTest, ABlockThatCannotBeStoredIsShownWithTheWritersE
         // Only the blocks' files may be written; the instrument is let go after both.
         RunFailing({c.file, WithBlocks(Pellix(), c.route, c.data),
                     "Can't create route file\r\n" + shown + "\r\nCant create file " + shown +
-                        " - 17 (File exists)",
+                        test::CodeAndWords(test::kCodes.fileExists),
                     kError, true},
                    temp, exportFile);
     }
@@ -716,8 +773,8 @@ TEST_F(SerialDownloadFailureTest, ABlockThatCannotBeStoredIsShownWithTheWritersE
 TEST_F(SerialDownloadFailureTest, AWorkFolderThatCannotBeMadeKeepsTheInstrumentConnected) {
     const fs::path nowhere = folder / "missing" / "tmp";
     RunFailing({"work folder", WithBlocks(Pellix(), route, data),
-                "Can't create temp. directory\r\n" + Shown(nowhere / "rvx") +
-                    "\r\n2 : The file couldn't be located. (No such file or directory)",
+                "Can't create temp. directory\r\n" + Shown(nowhere / "rvx") + "\r\n" +
+                    test::Reason(test::kCodes.missingFolder),
                 kError, true},
                nowhere, exportFile);
     EXPECT_EQ(ui.Positions(), (std::vector<double>{10, 20, 30}));
@@ -726,8 +783,8 @@ TEST_F(SerialDownloadFailureTest, AWorkFolderThatCannotBeMadeKeepsTheInstrumentC
 TEST_F(SerialDownloadFailureTest, AnExportThatCannotBeCreatedIsShownWithTheSystemsReason) {
     const fs::path unreachable = folder / "gone" / "day.rvx";
     RunFailing({"no folder", WithBlocks(Pellix(), route, data),
-                "Can't create route file\r\n" + Shown(unreachable) +
-                    "\r\n2 : The file couldn't be located. (No such file or directory)",
+                "Can't create route file\r\n" + Shown(unreachable) + "\r\n" +
+                    test::Reason(test::kCodes.missingFolder),
                 kError},
                temp, unreachable);
 }
@@ -742,12 +799,15 @@ TEST_F(SerialDownloadFailureTest, APackingFailureLeavesNoPartialExport) {
     RunFailing(
         {"work folder gone", WithBlocks(Pellix(), route, data),
          "Can't create route file\r\n" + Shown(exportFile) + "\r\nErr enumerating dir content " +
-             Shown(work) + " - 2 : The file couldn't be located. (No such file or directory)",
+             Shown(work) + " - " + test::Reason(test::kCodes.missingFolder),
          kError},
         temp, exportFile);
 }
 
 TEST_F(SerialDownloadFailureTest, AFullDiskWhilePackingOrFinishingIsShownWithItsCause) {
+    if (test::kOnWindows) {
+        GTEST_SKIP() << test::kNoFileSizeLimitOnWindows;
+    }
     // The images' size, from a download that succeeds: the table of contents starts there.
     {
         test::SimBench bench(WithBlocks(Pellix(), route, data));
@@ -781,8 +841,8 @@ TEST_F(SerialDownloadFailureTest, AnExportThatCannotTakeTheTargetsPlaceIsShownWi
     const fs::path occupied = folder / "elsewhere" / "taken.rvx";
     fs::create_directories(occupied / "inside");
     RunFailing({"folder in the way", WithBlocks(Pellix(), route, data),
-                "Error saving route(s) into " + Shown(occupied) +
-                    "\r\n5 : The file couldn't be accessed. (Is a directory)",
+                "Error saving route(s) into " + Shown(occupied) + "\r\n" +
+                    test::Reason(test::kCodes.renameOntoFolder),
                 kAppTitle},
                temp, occupied);
     EXPECT_EQ(test::NamesIn(occupied.parent_path()), Names{"taken.rvx"});

@@ -67,7 +67,7 @@ TEST_F(GermanTransferTest, ErrorsAreShownInGermanUnderFehler) {
              DownloadFromAnalyzer(ui, tkb);
          },
          "Routendatei kann nicht erstellt werden\r\n" + Shown(inside) +
-             "\r\nDie Exportdatei kann nicht in " + Shown(drive / "TKBRoute/R1") +
+             "\r\nDie Exportdatei kann nicht in " + Shown(drive / "TKBRoute" / "R1") +
              " geschrieben werden, einem Ordner, den sie packt"},
     };
     for (const Case& c : cases) {

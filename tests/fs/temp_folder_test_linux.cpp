@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fs/file_ops.h"
-#include "fs/private_folder.h"
+#include "fs/private_folder_linux.h"
 #include "tests/fs/scratch_folder.h"
 
 namespace wl {

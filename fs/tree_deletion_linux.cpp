@@ -1,7 +1,5 @@
 // Deletion of a file or of a whole folder tree.
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -10,8 +8,7 @@
 namespace wl {
 
 bool DeleteTree(const std::filesystem::path& path) {
-    struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
+    if (!PathExists(path)) {
         return false;
     }
     // remove_all removes a symbolic link itself and never descends through it, so a link inside

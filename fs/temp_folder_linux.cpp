@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fs/file_ops.h"
-#include "fs/private_folder.h"
+#include "fs/private_folder_linux.h"
 
 namespace wl {
 

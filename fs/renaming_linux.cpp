@@ -1,12 +1,10 @@
-// Renaming and removing single entries, and the reason of the last failure.
+// Renaming and removing single entries.
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "fs/file_ops.h"
-#include "platform/file_error.h"
 
 namespace wl {
 
@@ -16,10 +14,6 @@ bool RenameEntry(const std::filesystem::path& from, const std::filesystem::path&
 
 bool RemoveEmptyFolder(const std::filesystem::path& path) {
     return !path.empty() && ::rmdir(path.c_str()) == 0;
-}
-
-std::u16string LastFailureReason() {
-    return FileErrorReason(errno);
 }
 
 }  // namespace wl

@@ -12,12 +12,20 @@
 #include "platform/file_error.h"
 
 namespace wl {
+namespace {
+
+int Fd(intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+}  // namespace
 
 DeviceFlush::DeviceFlush(const std::filesystem::path& path) {
     std::filesystem::path at = path.empty() ? std::filesystem::path(".") : path;
     for (;;) {
-        fd_ = ::open(at.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ >= 0) {
+        const int fd = ::open(at.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            handle_ = fd;
             return;
         }
         openError_ = errno;
@@ -34,17 +42,17 @@ DeviceFlush::DeviceFlush(const std::filesystem::path& path) {
 }
 
 DeviceFlush::~DeviceFlush() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (handle_ != kNone) {
+        ::close(Fd(handle_));
     }
 }
 
 bool DeviceFlush::Flush(std::u16string& reason) {
-    if (fd_ < 0) {
+    if (handle_ == kNone) {
         reason = FileErrorReason(openError_ != 0 ? openError_ : EBADF);
         return false;
     }
-    if (::syncfs(fd_) != 0) {
+    if (::syncfs(Fd(handle_)) != 0) {
         reason = FileErrorReason(errno);
         return false;
     }

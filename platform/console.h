@@ -1,0 +1,23 @@
+#pragma once
+// A console program's command line and terminal, as UTF-8 on every platform.
+
+#include <string>
+#include <vector>
+
+namespace wl {
+
+// The program's arguments as UTF-8 texts: on Linux `argv` as it is; on Windows the command line
+// read anew as UTF-16 (CommandLineToArgvW), since `argv` holds the system's code page there.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Lets the console show the program's UTF-8 output and its terminal escapes (the progress
+// line's): on Windows the console's code page becomes UTF-8, and stdout and stderr write their
+// lines with a line feed alone, as on Linux; nothing to do on Linux.
+void PrepareConsole();
+
+enum class StandardStream { kInput, kOutput, kError };
+
+// Whether the stream is a terminal (on Windows a console) that a person reads or types at.
+bool IsTerminal(StandardStream stream);
+
+}  // namespace wl
