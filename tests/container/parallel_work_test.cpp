@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -99,42 +100,80 @@ TEST(ParallelWork, ContainersAreTheSameBytesWithAnyNumberOfJobs) {
                 alone);
 }
 
+// Two files of a folder fail while the others are being compressed: the one packed first is the
+// one told, with the text one file after the other gives, and the container comes out the same.
 TEST(ParallelWork, TheFirstFileThatFailsInPackingOrderIsTold) {
-    TempFolder temp;
-    for (int i = 0; i < 60; ++i) {
-        WriteFile(temp / "R" / ("f" + std::to_string(i)),
-                  i % 7 == 0 ? wl::test::RandomBytes(700000, static_cast<uint32_t>(i))
-                             : wl::test::CompressibleBytes(20000, static_cast<uint32_t>(i)));
-    }
-    WriteFile(temp / "G" / "g", "packed after the failure");
-    // Two files too large to pack: the one packed first is the one told, however many files
-    // are being compressed when either is met.
-    const std::vector<fs::path> files = FilesInPackingOrder(temp / "R");
-    fs::resize_file(files[20], ContainerFile::kLargestFile + 1);  // sparse
-    fs::resize_file(files[40], ContainerFile::kLargestFile + 1);
-    const std::u16string expected = u"Can't add file " + wl::PathToUtf16(files[20]) +
-                                    u" - it is larger than 500000000 bytes (500000001 bytes)";
-
-    std::string alone;
-    for (const unsigned jobs : kJobCounts) {
-        SCOPED_TRACE(jobs);
-        ContainerFile container;
-        container.SetJobs(jobs);
-        ASSERT_TRUE(container.Create(temp / "out.rdx"));
-        std::u16string error;
-        EXPECT_EQ(container.AddFolder(u"R", 1, temp / "R", nullptr, 0, 100, error), nullptr);
-        EXPECT_EQ(error, expected);
-        EXPECT_EQ(container.GetProjectList().projects.Count(), 0);
-        // Packing goes on after the failed folder as it would with one file after the other.
-        ASSERT_NE(container.AddFolder(u"G", 1, temp / "G", nullptr, 0, 100, error), nullptr);
-        int cause = 0;
-        ASSERT_TRUE(container.Finish(cause));
-        ASSERT_TRUE(container.Close());
-        const std::string bytes = ReadFile(temp / "out.rdx");
-        if (jobs == 1) {
-            alone = bytes;
+    struct Case {
+        const char* name;
+        // Spoils two files of the listed folder: before packing, or at the first progress report,
+        // once the listing is done and before any file is compressed.
+        std::function<void(const fs::path& first, const fs::path& second)> before;
+        std::function<void(const fs::path& first, const fs::path& second)> atFirstReport;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"too large",
+         [](const fs::path& first, const fs::path& second) {
+             fs::resize_file(first, ContainerFile::kLargestFile + 1);  // sparse
+             fs::resize_file(second, ContainerFile::kLargestFile + 1);
+         },
+         {},
+         " - it is larger than 500000000 bytes (500000001 bytes)"},
+        {"gone after the listing",
+         {},
+         [](const fs::path& first, const fs::path& second) {
+             fs::remove(first);
+             fs::remove(second);
+         },
+         " - 2 : The file couldn't be located."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        for (int i = 0; i < 60; ++i) {
+            WriteFile(temp / "R" / ("f" + std::to_string(i)),
+                      i % 7 == 0 ? wl::test::RandomBytes(700000, static_cast<uint32_t>(i))
+                                 : wl::test::CompressibleBytes(20000, static_cast<uint32_t>(i)));
         }
-        EXPECT_TRUE(bytes == alone);
+        WriteFile(temp / "G" / "g", "packed after the failure");
+        const std::vector<fs::path> files = FilesInPackingOrder(temp / "R");
+        std::string alone;
+        for (const unsigned jobs : kJobCounts) {
+            SCOPED_TRACE(jobs);
+            const fs::path folder = temp / ("R" + std::to_string(jobs));
+            fs::copy(temp / "R", folder);
+            const fs::path first = folder / files[20].filename();
+            const fs::path second = folder / files[40].filename();
+            if (c.before) {
+                c.before(first, second);
+            }
+            wl::test::RecordingProgress sink;
+            sink.onReport = [&] {
+                if (c.atFirstReport && sink.positions.size() == 1) {
+                    c.atFirstReport(first, second);
+                }
+            };
+            ContainerFile container;
+            container.SetJobs(jobs);
+            ASSERT_TRUE(container.Create(temp / "out.rdx"));
+            std::u16string error;
+            EXPECT_EQ(container.AddFolder(u"R", 1, folder, &sink, 0, 100, error), nullptr);
+            const std::string told = wl::Utf16ToUtf8(error);
+            const std::string expectedHere = "Can't add file " + wl::PathToUtf8(first) + c.reason;
+            EXPECT_EQ(told.substr(0, expectedHere.size()), expectedHere) << told;
+            EXPECT_EQ(container.GetProjectList().projects.Count(), 0);
+            ASSERT_NE(container.AddFolder(u"G", 1, temp / "G", nullptr, 0, 100, error), nullptr);
+            int cause = 0;
+            ASSERT_TRUE(container.Finish(cause));
+            ASSERT_TRUE(container.Close());
+            // The images of the files before the failed one stay unreferenced, as they would
+            // with one file after the other; no part of any later one does.
+            const std::string bytes = ReadFile(temp / "out.rdx");
+            if (jobs == 1) {
+                alone = bytes;
+            }
+            EXPECT_TRUE(bytes == alone);
+        }
     }
 }
 
