@@ -139,6 +139,11 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
 
 void PackRun::SubmitAhead(BDL::Project& project, const std::filesystem::path& folder) {
     const int count = project.items.Count();
+    // Refilled in batches of half the window, so that a thread that ran out of work is woken once
+    // a batch, not once a file.
+    if (work_.submitted() > head_ + window_ / 2) {
+        return;
+    }
     while (nextItem_ < count && work_.submitted() < head_ + window_) {
         BDL::ProjectItem* item = project.items.Get(nextItem_++);
         if (item->type != BDL::ProjectItem::kFile) {
@@ -271,7 +276,8 @@ bool PackRun::Spill(FileJob& job, const uint8_t* data, size_t size) {
 void PackRun::WriteHeadImage(FileJob& job) {
     auto lock = work_.Lock();
     for (;;) {
-        work_.WaitForJobs(lock, [&] { return !job.pieces.empty() || work_.FinishedLocked(head_); });
+        work_.WaitForJobs(lock, head_,
+                          [&] { return !job.pieces.empty() || work_.FinishedLocked(head_); });
         if (job.pieces.empty()) {
             return;
         }

@@ -1,6 +1,7 @@
 #include "container/ordered_restore.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,8 +28,8 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
     std::vector<RestoreJob> slots;
     std::vector<std::unique_ptr<ImageRestorer>> restorers;
     size_t window = 1;
-    // Threads restore from both ends of what is submitted: they seldom create files in the same
-    // folder at once, which the kernel would make them do one after the other.
+    // Threads restore files of different folders where they can: the kernel lets only one thread
+    // at a time create files in a folder.
     OrderedWork work(
         jobs,
         [&](size_t index, unsigned thread) {
@@ -36,7 +37,7 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
             ImageRestorer& restorer = restorers.empty() ? ownRestorer : *restorers[thread];
             job.restored = steps.restore(job.item, job.target, restorer, job.error);
         },
-        OrderedWork::Taking::kFromBothEnds);
+        OrderedWork::Taking::kApartByGroup);
     if (work.parallel()) {
         window = kJobsAheadPerThread * work.threads();
         for (unsigned i = 0; i < work.threads(); ++i) {
@@ -52,9 +53,12 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
     std::u16string prepareError;
     for (size_t i = 0; i < count; ++i) {
         ReportItemProgress(progress, from, to, i, count);
-        // Prepared in order, as far ahead as the threads may run.
+        // Prepared in order, as far ahead as the threads may run; refilled in batches of half the
+        // window, so that a thread that ran out of work is woken once a batch, not once a file.
+        const size_t fillTo =
+            work.submitted() <= retired + window / 2 ? retired + window : work.submitted();
         while (!prepareFailed && prepared < count &&
-               (prepared <= i || (work.parallel() && work.submitted() < retired + window))) {
+               (prepared <= i || (work.parallel() && work.submitted() < fillTo))) {
             bool restore = false;
             std::filesystem::path target;
             if (!steps.prepare(prepared, restore, target, prepareError)) {
@@ -62,10 +66,12 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
                 break;
             }
             if (restore) {
+                const size_t folder =
+                    std::hash<std::filesystem::path::string_type>()(target.parent_path().native());
                 RestoreJob& job = slots[work.submitted() % window];
                 job = RestoreJob{prepared, std::move(target), false, {}};
                 itemsWithJobs.push_back(prepared);
-                work.Submit();
+                work.Submit(folder);
             }
             ++prepared;
         }

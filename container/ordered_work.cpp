@@ -14,6 +14,7 @@ OrderedWork::OrderedWork(unsigned workers, std::function<void(size_t, unsigned)>
     if (workers < 2) {
         return;
     }
+    runningGroups_.assign(workers, kNoJob);
     for (unsigned worker = 0; worker < workers; ++worker) {
         try {
             threads_.emplace_back(&OrderedWork::Work, this, worker);
@@ -48,7 +49,7 @@ void OrderedWork::Run(size_t index, unsigned worker) {
     }
 }
 
-void OrderedWork::Submit() {
+void OrderedWork::Submit(size_t group) {
     const size_t index = submitted_;
     {
         const std::lock_guard lock(mutex_);
@@ -56,6 +57,7 @@ void OrderedWork::Submit() {
         ++untaken_;
         taken_.push_back(false);
         finished_.push_back(false);
+        groups_.push_back(group);
     }
     if (!parallel()) {
         {
@@ -72,47 +74,60 @@ void OrderedWork::Submit() {
     jobsReady_.notify_one();
 }
 
+size_t OrderedWork::Take(size_t index) {
+    taken_[index] = true;
+    --untaken_;
+    while (oldestUntaken_ < submitted_ && taken_[oldestUntaken_]) {
+        ++oldestUntaken_;
+    }
+    return index;
+}
+
 size_t OrderedWork::TakeOldest() {
     while (taken_[oldestUntaken_]) {
         ++oldestUntaken_;
     }
-    taken_[oldestUntaken_] = true;
-    --untaken_;
-    return oldestUntaken_++;
+    return Take(oldestUntaken_);
 }
 
-size_t OrderedWork::TakeNewest() {
-    size_t index = submitted_ - 1;
-    while (taken_[index]) {
-        --index;
+size_t OrderedWork::TakeApart() {
+    const auto busy = [&](size_t group) {
+        return std::find(runningGroups_.begin(), runningGroups_.end(), group) !=
+               runningGroups_.end();
+    };
+    for (size_t index = oldestUntaken_; index < submitted_; ++index) {
+        if (!taken_[index] && !busy(groups_[index])) {
+            return Take(index);
+        }
     }
-    taken_[index] = true;
-    --untaken_;
-    return index;
+    return TakeOldest();
 }
 
 void OrderedWork::Work(unsigned worker) {
-    const bool newestFirst = taking_ == Taking::kFromBothEnds && worker % 2 == 1;
     std::unique_lock lock(mutex_);
     for (;;) {
         jobsReady_.wait(lock, [&] { return closing_ || untaken_ > 0; });
         if (closing_) {
             return;
         }
-        const size_t index = newestFirst ? TakeNewest() : TakeOldest();
+        const size_t index = taking_ == Taking::kApartByGroup ? TakeApart() : TakeOldest();
         if (index <= stopAfter_) {
+            runningGroups_[worker] = groups_[index];
             lock.unlock();
             Run(index, worker);
             lock.lock();
+            runningGroups_[worker] = kNoJob;
         }
         finished_[index] = true;
-        jobDone_.notify_all();
+        if (index == callerWaitsFor_) {
+            jobDone_.notify_one();
+        }
     }
 }
 
 void OrderedWork::WaitFor(size_t index) {
     std::unique_lock lock(mutex_);
-    jobDone_.wait(lock, [&] { return FinishedLocked(index); });
+    WaitForJobs(lock, index, [&] { return FinishedLocked(index); });
     if (index == thrownBy_) {
         std::rethrow_exception(thrown_);
     }
