@@ -223,6 +223,77 @@ void WriteOutputs(const std::vector<HeldFile>& held, const fs::path& outputs) {
     }
 }
 
+// The plain packer: each file opened, read, compressed with one compress2 call and its image
+// appended to one file. The buffers grow to the largest file and are kept, as any packer would.
+void Compress2Loop(const std::vector<HeldFile>& held, const fs::path& imagesPath) {
+    const int images = ::open(imagesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (images < 0) {
+        throw std::runtime_error("cannot create " + imagesPath.string());
+    }
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> image;
+    for (const HeldFile& file : held) {
+        if (file.folder) {
+            continue;
+        }
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            throw std::runtime_error("cannot open " + file.path.string());
+        }
+        const size_t size = static_cast<size_t>(st.st_size);
+        if (input.size() < size) {
+            input.resize(size);
+            image.resize(compressBound(static_cast<uLong>(size)));
+        }
+        ReadAll(fd, input.data(), size, file.path);
+        ::close(fd);
+        uLongf imageLength = static_cast<uLongf>(image.size());
+        if (compress2(image.data(), &imageLength, input.data(), static_cast<uLong>(size),
+                      kZlibLevel) != Z_OK) {
+            throw std::runtime_error("compress2 failed on " + file.path.string());
+        }
+        WriteAll(images, image.data(), imageLength, imagesPath);
+    }
+    ::close(images);
+}
+
+// The plain unpacker: each image read from the one file, restored with one uncompress call and
+// written into its own new file; folders made as they come.
+void UncompressLoop(const std::vector<HeldFile>& held, const fs::path& imagesPath,
+                    const fs::path& outputs) {
+    const int images = ::open(imagesPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (images < 0) {
+        throw std::runtime_error("cannot open " + imagesPath.string());
+    }
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> restored;
+    for (const HeldFile& file : held) {
+        const fs::path path = outputs / file.relative;
+        if (file.folder) {
+            if (::mkdir(path.c_str(), 0777) != 0) {
+                throw std::runtime_error("cannot create folder " + path.string());
+            }
+            continue;
+        }
+        image.resize(std::max(image.size(), file.image.size()));
+        restored.resize(std::max(restored.size(), file.bytes.size()));
+        ReadAll(images, image.data(), file.image.size(), imagesPath);
+        uLongf restoredLength = static_cast<uLongf>(restored.size());
+        if (uncompress(restored.data(), &restoredLength, image.data(),
+                       static_cast<uLong>(file.image.size())) != Z_OK) {
+            throw std::runtime_error("uncompress failed on " + file.path.string());
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            throw std::runtime_error("cannot create " + path.string());
+        }
+        WriteAll(fd, restored.data(), restoredLength, path);
+        ::close(fd);
+    }
+    ::close(images);
+}
+
 // The median figures of `runs` runs of `work`.
 Figures Repeated(MemoryProbe& probe, int runs, const std::function<void()>& work) {
     std::vector<Figures> figures;
@@ -232,23 +303,7 @@ Figures Repeated(MemoryProbe& probe, int runs, const std::function<void()>& work
     return Median(figures);
 }
 
-Figures Sum(const Figures& a, const Figures& b, const Figures& c) {
-    Figures sum;
-    sum.wall = a.wall + b.wall + c.wall;
-    sum.user = a.user + b.user + c.user;
-    sum.system = a.system + b.system + c.system;
-    return sum;
-}
-
 }  // namespace
-
-Figures Baselines::PackFloor() const {
-    return Sum(readInputs, compress2, writeImages);
-}
-
-Figures Baselines::ExtractFloor() const {
-    return Sum(readImages, uncompress, writeOutputs);
-}
 
 Baselines MeasureBaselines(const fs::path& tree, const fs::path& scratch, int runs) {
     std::vector<HeldFile> held;
@@ -260,6 +315,9 @@ Baselines MeasureBaselines(const fs::path& tree, const fs::path& scratch, int ru
     }
     MemoryProbe probe;
     Baselines result;
+    // The whole loops first, on inputs as the phases find them (not yet held in memory).
+    const fs::path images = scratch / "images.raw";
+    result.compress2Loop = Repeated(probe, runs, [&] { Compress2Loop(held, images); });
     result.readInputs = Repeated(probe, runs, [&] { ReadInputs(held); });
     size_t largest = 0;
     for (const HeldFile& file : held) {
@@ -282,9 +340,11 @@ Baselines MeasureBaselines(const fs::path& tree, const fs::path& scratch, int ru
     result.roundTripOk = RoundTripExact(held, buffer);
     result.reusedInflate = Repeated(probe, runs, [&] { InflateOnOneStream(held, buffer); });
 
-    const fs::path images = scratch / "images.raw";
     result.writeImages = Repeated(probe, runs, [&] { WriteImages(held, images); });
     result.readImages = Repeated(probe, runs, [&] { ReadImages(held, images); });
+    // Each run into a folder of its own: see FreshFolder.
+    result.uncompressLoop = Repeated(
+        probe, runs, [&] { UncompressLoop(held, images, FreshFolder(scratch, "loop-out")); });
     wl::DeleteTree(images);
     // Each run into a folder of its own: see FreshFolder.
     result.writeOutputs = Repeated(probe, runs, [&] {
@@ -350,9 +410,10 @@ Baselines MedianBaselines(const std::vector<Baselines>& runs) {
         median.*field = Median(figures);
     };
     for (Figures Baselines::*field :
-         {&Baselines::compress2, &Baselines::uncompress, &Baselines::reusedDeflate,
-          &Baselines::reusedInflate, &Baselines::readInputs, &Baselines::writeImages,
-          &Baselines::readImages, &Baselines::writeOutputs}) {
+         {&Baselines::compress2Loop, &Baselines::uncompressLoop, &Baselines::compress2,
+          &Baselines::uncompress, &Baselines::reusedDeflate, &Baselines::reusedInflate,
+          &Baselines::readInputs, &Baselines::writeImages, &Baselines::readImages,
+          &Baselines::writeOutputs}) {
         medianOf(field);
     }
     for (const Baselines& run : runs) {

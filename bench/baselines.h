@@ -1,8 +1,11 @@
 #pragma once
-// What the phases are compared with: raw zlib on the very same files held in memory, one call per
-// file on one thread (compress2 at level 1, uncompress), the same with one stream reset between
-// files, and plain file I/O on the same files without zlib. Each loop is timed as a whole, wall
-// and CPU, and repeated; the median is kept.
+// What the phases are compared with, on the very same files, one thread: the plain programs a
+// container could be made and unpacked with, a loop that reads each file, compresses it with one
+// compress2 call at level 1 and appends the image to one file, and a loop that reads each image,
+// restores it with one uncompress call and writes its file; then their parts alone: raw zlib on
+// the files held in memory (one call per file, and one stream reset between files) and the plain
+// file I/O without zlib. Each loop is timed as a whole, wall and CPU, and repeated; the median is
+// kept.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +19,10 @@ struct Baselines {
     int64_t files = 0;
     int64_t bytes = 0;
     int64_t imageBytes = 0;
+    // The whole loops, file I/O included.
+    Figures compress2Loop;
+    Figures uncompressLoop;
+    // zlib alone, on the files held in memory.
     Figures compress2;
     Figures uncompress;
     Figures reusedDeflate;
@@ -25,10 +32,6 @@ struct Baselines {
     Figures readImages;    // and back
     Figures writeOutputs;  // mkdir or open, write and close each file
     bool roundTripOk = true;
-
-    // One thread reading, compressing and writing every file; and reading, restoring and writing.
-    Figures PackFloor() const;
-    Figures ExtractFloor() const;
 };
 
 // Holds every file of `tree` in memory and times each loop `runs` times, working in `scratch`.
@@ -46,6 +49,10 @@ Baselines MedianBaselines(const std::vector<Baselines>& runs);
 
 // One compress2 and one uncompress over a whole file held in memory.
 struct BigFileBaselines {
+    // The whole loops, file I/O included.
+    Figures compress2Loop;
+    Figures uncompressLoop;
+    // zlib alone, on the files held in memory.
     Figures compress2;
     Figures uncompress;
     bool roundTripOk = false;

@@ -45,6 +45,7 @@ struct Options {
     bool baselines = true;
     bool commands = true;
     fs::path cli = WAYLOAD_CLI_PATH;
+    fs::path baseCli;
     fs::path work;
 };
 
@@ -255,30 +256,30 @@ void PrintBaselines(const TreeResults& results, const Baselines& base) {
                 base.roundTripOk ? "exact" : "FAILED");
     PrintFiguresHeader("loop");
     const int64_t bytes = base.bytes;
-    PrintFigures("compress2 level 1, one call per file", 0, base.compress2, bytes, 0, false);
-    PrintFigures("uncompress, one call per file", 0, base.uncompress, bytes, 0, false);
+    PrintFigures("compress2 loop: read, compress2, write", 0, base.compress2Loop, bytes, 0, false);
+    PrintFigures("uncompress loop: read, uncompress, write", 0, base.uncompressLoop, bytes, 0,
+                 false);
+    PrintFigures("compress2 level 1 alone, in memory", 0, base.compress2, bytes, 0, false);
+    PrintFigures("uncompress alone, in memory", 0, base.uncompress, bytes, 0, false);
     PrintFigures("deflate, one stream reset between files", 0, base.reusedDeflate, bytes, 0, false);
     PrintFigures("inflate, one stream reset between files", 0, base.reusedInflate, bytes, 0, false);
     PrintFigures("read every input", 0, base.readInputs, 0, 0, false);
     PrintFigures("write every image into one file", 0, base.writeImages, 0, 0, false);
     PrintFigures("read every image back", 0, base.readImages, 0, 0, false);
     PrintFigures("write every output (mkdir/open/write)", 0, base.writeOutputs, 0, 0, false);
-    PrintFigures("pack floor: read + compress2 + write", 0, base.PackFloor(), bytes, 0, false);
-    PrintFigures("extract floor: read + uncompress + write", 0, base.ExtractFloor(), bytes, 0,
-                 false);
 
     std::printf("\n");
     PrintRatioHeader();
     for (const JobFigures& jobs : results.byJobs) {
         const std::string suffix = " (" + std::to_string(jobs.jobs) + " jobs)";
         const bool parallel = jobs.jobs > 1;
-        PrintRatio("compress2 loop / pack" + suffix, jobs.pack, base.compress2,
+        PrintRatio("compress2 loop / pack" + suffix, jobs.pack, base.compress2Loop,
                    parallel ? kPackGoal : 0);
-        PrintRatio("pack floor / pack" + suffix, jobs.pack, base.PackFloor());
-        PrintRatio("uncompress loop / extract" + suffix, jobs.extract, base.uncompress,
+        PrintRatio("compress2 alone / pack" + suffix, jobs.pack, base.compress2);
+        PrintRatio("uncompress loop / extract" + suffix, jobs.extract, base.uncompressLoop,
                    parallel ? kExtractGoal : 0);
-        PrintRatio("extract floor / extract" + suffix, jobs.extract, base.ExtractFloor());
-        PrintRatio("uncompress loop / verify" + suffix, jobs.verify, base.uncompress);
+        PrintRatio("uncompress alone / extract" + suffix, jobs.extract, base.uncompress);
+        PrintRatio("uncompress alone / verify" + suffix, jobs.verify, base.uncompress);
     }
 }
 
@@ -327,7 +328,25 @@ void PrintCommands(const std::vector<CommandRun>& runs, const TreeResults& resul
         "set;\n  pack and extract include bringing their files onto the disk):\n");
     PrintFiguresHeader("command");
     for (const CommandRun& run : runs) {
-        PrintFigures(run.command, run.jobs, run.figures, 0, results.items);
+        PrintFigures(run.command, run.jobs, run.figures, 0, run.onTree ? results.items : 0);
+    }
+}
+
+void PrintBaseComparison(const Options& options, const BaseComparisons& comparison,
+                         const TreeResults& results) {
+    std::printf(
+        "\n  An earlier wayload-cli (%s) and this one with --jobs 1, the same commands\n"
+        "  alternating, %d runs each, medians; the same container from both: %s\n",
+        options.baseCli.c_str(), options.runs, comparison.sameBytes ? "yes" : "NO");
+    PrintFiguresHeader("command");
+    for (const BaseComparison& command : comparison.commands) {
+        PrintFigures(command.command + " (earlier)", 0, command.base, 0, results.items);
+        PrintFigures(command.command + " (this, --jobs 1)", 1, command.jobsOne, 0, results.items);
+    }
+    PrintRatioHeader();
+    for (const BaseComparison& command : comparison.commands) {
+        PrintRatio("earlier / this with --jobs 1: " + command.command, command.jobsOne,
+                   command.base);
     }
 }
 
@@ -347,6 +366,12 @@ int Run(const Options& options) {
         wl::DeleteTree(folder / ("tree-" + std::to_string(jobs) + ".rdx"));
     }
 
+    BaseComparisons comparison;
+    if (!options.baseCli.empty()) {
+        Status("an earlier wayload-cli beside this one with --jobs 1");
+        comparison =
+            CompareWithBase(options.cli, options.baseCli, tree, folder.path(), options.runs);
+    }
     std::vector<CommandRun> commands;
     if (options.commands) {
         Status("wayload-cli commands");
@@ -364,6 +389,9 @@ int Run(const Options& options) {
         PrintBaselines(results, results.baselines);
     }
     PrintScaling(results);
+    if (!options.baseCli.empty()) {
+        PrintBaseComparison(options, comparison, results);
+    }
     if (options.commands) {
         PrintCommands(commands, results);
     }
@@ -372,7 +400,7 @@ int Run(const Options& options) {
     }
     std::fflush(stdout);
     Status("removing the work folder");
-    const bool ok = results.sameBytes && results.extractedMatches &&
+    const bool ok = results.sameBytes && results.extractedMatches && comparison.sameBytes &&
                     results.baselines.roundTripOk && big.matches &&
                     (big.raw.roundTripOk || !options.baselines || options.bigFileMiB == 0);
     return ok ? 0 : 1;
@@ -421,6 +449,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--cli", options.cli, "The wayload-cli whose commands are measured")
         ->capture_default_str();
+    app.add_option("--base-cli", options.baseCli,
+                   "An earlier wayload-cli (without --jobs) to compare with this one's --jobs 1");
     app.add_option("--work", options.work,
                    "Where the benchmark's folder is made (default: $TMPDIR or /tmp/wayload-UID); "
                    "best away from folders where other programs create and delete many files");

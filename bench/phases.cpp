@@ -1,11 +1,14 @@
 #include "bench/phases.h"
 
+#include <array>
 #include <stdexcept>
 
+#include "bench/report.h"
 #include "bench/tree_generation.h"
 #include "common/utf16.h"
 #include "container/container_file.h"
 #include "fs/file_ops.h"
+#include "tests/support/sim_process.h"
 
 namespace bench {
 namespace {
@@ -29,6 +32,9 @@ const BDL::Project& OnlyProject(BDL::ContainerFile& file) {
     }
     return *project;
 }
+
+// The size of each block the simulated serial instrument hands out.
+constexpr int64_t kSerialBlockBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -91,9 +97,8 @@ std::vector<CommandRun> RunCommands(const fs::path& cli, const fs::path& tree, c
                                     const std::vector<unsigned>& jobs) {
     std::vector<CommandRun> runs;
     const auto run = [&](const std::string& command, unsigned jobCount,
-                         const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment = {}) {
-        runs.push_back({command, jobCount, MeasureProgram(cli, arguments, environment)});
+                         const std::vector<std::string>& arguments, bool onTree = true) {
+        runs.push_back({command, jobCount, MeasureProgram(cli, arguments), onTree});
     };
     const fs::path container = work / "cli.rdx";
     for (const unsigned count : jobs) {
@@ -118,13 +123,73 @@ std::vector<CommandRun> RunCommands(const fs::path& cli, const fs::path& tree, c
          exported.string()});
     run("upload (analyzer)", 0,
         {"--analyzer", analyzer.string(), "--yes", "upload", exported.string()});
-    run("download (serial, demo instrument)", 0,
-        {"--demo", "--serial", "--yes", "download", (work / "serial.rvx").string()},
-        {"XDG_DATA_HOME=" + (work / "demo").string()});
+    // A serial instrument: wayload-instrument-sim on a pseudo-terminal, reached through the tty
+    // driver as a real converter's tty would be, handing out a route and a data block.
+    GenerateTextFile(work / "sim-route.bdl", kSerialBlockBytes, 2);
+    GenerateTextFile(work / "sim-data.bdl", kSerialBlockBytes, 3);
+    {
+        wl::test::SimProcess sim({"--route", (work / "sim-route.bdl").string(), "--data",
+                                  (work / "sim-data.bdl").string()});
+        if (sim.port().empty()) {
+            throw std::runtime_error("wayload-instrument-sim did not start");
+        }
+        run("download (serial, simulated instrument)", 0,
+            {"--port", sim.port(), "--driver", "tty", "--serial", "--yes", "download",
+             (work / "serial.rvx").string()},
+            false);
+    }
     // The analyzer's folders stay until the end, as every extracted tree does (see FreshFolder).
     wl::DeleteTree(container);
     wl::DeleteTree(exported);
+    wl::DeleteTree(work / "serial.rvx");
     return runs;
+}
+
+BaseComparisons CompareWithBase(const fs::path& cli, const fs::path& baseCli, const fs::path& tree,
+                                const fs::path& work, int runs) {
+    const fs::path baseContainer = work / "base.rdx";
+    const fs::path container = work / "jobs-1.rdx";
+    // Each command's arguments for the earlier program and for this one.
+    const auto argumentsOf = [&](const std::string& command, bool base) {
+        const fs::path& file = base ? baseContainer : container;
+        std::vector<std::string> arguments = {command};
+        if (!base && command != "list") {
+            arguments.insert(arguments.end(), {"--jobs", "1"});
+        }
+        if (command == "pack") {
+            arguments.insert(arguments.end(), {file.string(), tree.string()});
+        } else if (command == "extract") {
+            arguments.insert(
+                arguments.end(),
+                {file.string(), FreshFolder(work, base ? "base-out" : "out").string()});
+        } else {
+            arguments.push_back(file.string());
+        }
+        return arguments;
+    };
+    const std::array<std::string, 4> commands = {"pack", "list", "extract", "verify"};
+    std::vector<std::vector<Figures>> base(commands.size());
+    std::vector<std::vector<Figures>> jobsOne(commands.size());
+    BaseComparisons result;
+    for (int run = 0; run < runs; ++run) {
+        for (size_t c = 0; c < commands.size(); ++c) {
+            // Which program goes first changes from run to run.
+            for (const bool isBase : {run % 2 == 0, run % 2 != 0}) {
+                const Figures figures =
+                    MeasureProgram(isBase ? baseCli : cli, argumentsOf(commands[c], isBase));
+                (isBase ? base : jobsOne)[c].push_back(figures);
+            }
+            if (run == 0 && commands[c] == "pack") {
+                result.sameBytes = SameFile(baseContainer, container);
+            }
+        }
+    }
+    for (size_t c = 0; c < commands.size(); ++c) {
+        result.commands.push_back({commands[c], Median(base[c]), Median(jobsOne[c])});
+    }
+    wl::DeleteTree(baseContainer);
+    wl::DeleteTree(container);
+    return result;
 }
 
 }  // namespace bench

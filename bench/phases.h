@@ -32,14 +32,31 @@ struct CommandRun {
     std::string command;
     unsigned jobs = 0;  // 0: the command has no --jobs
     Figures figures;
+    bool onTree = true;  // works on the tree's items (the serial download does not)
 };
 
 // Runs wayload-cli's pack, list, list --json, verify, extract, analyzer download and upload on
 // `tree` (each command that takes --jobs once per entry of `jobs`), and a serial download from
-// the demo's simulated instrument, all working in `work`.
+// wayload-instrument-sim on a pseudo-terminal, all working in `work`.
 std::vector<CommandRun> RunCommands(const std::filesystem::path& cli,
                                     const std::filesystem::path& tree,
                                     const std::filesystem::path& work,
                                     const std::vector<unsigned>& jobs);
+
+// The same commands run by an earlier wayload-cli (`baseCli`, which knows no --jobs) and by this
+// one with --jobs 1, alternating, `runs` times each: one job must be no slower than before.
+struct BaseComparison {
+    std::string command;
+    Figures base;
+    Figures jobsOne;
+};
+struct BaseComparisons {
+    std::vector<BaseComparison> commands;
+    bool sameBytes = true;  // both programs made the same container
+};
+BaseComparisons CompareWithBase(const std::filesystem::path& cli,
+                                const std::filesystem::path& baseCli,
+                                const std::filesystem::path& tree,
+                                const std::filesystem::path& work, int runs);
 
 }  // namespace bench
