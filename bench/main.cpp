@@ -44,6 +44,7 @@ struct Options {
     unsigned jobs = wl::DefaultJobs();
     bool baselines = true;
     bool commands = true;
+    bool extract = true;
     fs::path cli = WAYLOAD_CLI_PATH;
     fs::path baseCli;
     fs::path work;
@@ -71,6 +72,7 @@ struct TreeResults {
     int64_t items = 0;
     int64_t containerBytes = 0;
     bool sameBytes = true;
+    bool extracted = false;
     bool extractedMatches = true;
     Figures list;
     std::vector<JobFigures> byJobs;
@@ -116,13 +118,17 @@ TreeResults RunTree(const BenchFolder& folder, const Options& options, const fs:
                 const fs::path first = folder / "tree-1.rdx";
                 results.sameBytes = results.sameBytes && SameFile(first, container);
             }
-            Status("extracting");
-            const fs::path destination = FreshFolder(folder.path(), "out");
-            extract[j].push_back(
-                probe.Measure([&] { ExtractContainer(container, destination, jobs); }));
-            if (run == 0) {
-                Status("comparing the extracted tree");
-                results.extractedMatches = results.extractedMatches && SameTree(tree, destination);
+            if (options.extract) {
+                Status("extracting");
+                const fs::path destination = FreshFolder(folder.path(), "out");
+                extract[j].push_back(
+                    probe.Measure([&] { ExtractContainer(container, destination, jobs); }));
+                results.extracted = true;
+                if (run == 0) {
+                    Status("comparing the extracted tree");
+                    results.extractedMatches =
+                        results.extractedMatches && SameTree(tree, destination);
+                }
             }
             Status("verifying");
             verify[j].push_back(probe.Measure([&] { VerifyContainer(container, jobs); }));
@@ -236,14 +242,19 @@ void PrintTree(const Options& options, const TreeResults& results) {
         static_cast<double>(results.containerBytes) / kMB,
         static_cast<double>(results.containerBytes) /
             static_cast<double>(std::max<int64_t>(1, facts.bytes())),
-        results.sameBytes ? "yes" : "NO", results.extractedMatches ? "yes" : "NO");
+        results.sameBytes ? "yes" : "NO",
+        !results.extracted         ? "not extracted"
+        : results.extractedMatches ? "yes"
+                                   : "NO");
     PrintFiguresHeader("phase");
     for (const JobFigures& jobs : results.byJobs) {
         PrintFigures("pack", jobs.jobs, jobs.pack, facts.bytes(), results.items);
     }
     PrintFigures("list", 0, results.list, 0, results.items);
     for (const JobFigures& jobs : results.byJobs) {
-        PrintFigures("extract", jobs.jobs, jobs.extract, facts.bytes(), results.items);
+        if (results.extracted) {
+            PrintFigures("extract", jobs.jobs, jobs.extract, facts.bytes(), results.items);
+        }
     }
     for (const JobFigures& jobs : results.byJobs) {
         PrintFigures("verify", jobs.jobs, jobs.verify, facts.bytes(), results.items);
@@ -276,9 +287,11 @@ void PrintBaselines(const TreeResults& results, const Baselines& base) {
         PrintRatio("compress2 loop / pack" + suffix, jobs.pack, base.compress2Loop,
                    parallel ? kPackGoal : 0);
         PrintRatio("compress2 alone / pack" + suffix, jobs.pack, base.compress2);
-        PrintRatio("uncompress loop / extract" + suffix, jobs.extract, base.uncompressLoop,
-                   parallel ? kExtractGoal : 0);
-        PrintRatio("uncompress alone / extract" + suffix, jobs.extract, base.uncompress);
+        if (results.extracted) {
+            PrintRatio("uncompress loop / extract" + suffix, jobs.extract, base.uncompressLoop,
+                       parallel ? kExtractGoal : 0);
+            PrintRatio("uncompress alone / extract" + suffix, jobs.extract, base.uncompress);
+        }
         PrintRatio("uncompress alone / verify" + suffix, jobs.verify, base.uncompress);
     }
 }
@@ -293,7 +306,9 @@ void PrintScaling(const TreeResults& results) {
     std::printf("\n  Thread scaling (1 job / %s):\n", name.c_str());
     PrintRatioHeader();
     PrintRatio("pack with 1 job / pack with " + name, many.pack, one.pack);
-    PrintRatio("extract with 1 job / extract with " + name, many.extract, one.extract);
+    if (results.extracted) {
+        PrintRatio("extract with 1 job / extract with " + name, many.extract, one.extract);
+    }
     PrintRatio("verify with 1 job / verify with " + name, many.verify, one.verify);
 }
 
@@ -456,11 +471,15 @@ int main(int argc, char** argv) {
                    "best away from folders where other programs create and delete many files");
     bool noBaselines = false;
     bool noCommands = false;
+    bool noExtract = false;
     app.add_flag("--no-baselines", noBaselines, "No raw zlib and plain I/O comparison");
     app.add_flag("--no-commands", noCommands, "No wayload-cli commands");
+    app.add_flag("--no-extract", noExtract,
+                 "No extract phase (for trees too large to unpack more than once)");
     CLI11_PARSE(app, argc, argv);
     options.baselines = !noBaselines;
     options.commands = !noCommands;
+    options.extract = !noExtract;
     try {
         return bench::Run(options);
     } catch (const std::exception& failure) {
