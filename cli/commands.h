@@ -19,12 +19,13 @@ inline constexpr int kExitFailure = 1;
 // detect: a converter is there but cannot be opened (no permission, or another program holds it).
 inline constexpr int kExitConverterRefused = 3;
 
+// `jobs`: how many files pack, extract and verify work on at once (1: one after the other).
 int RunPack(const std::filesystem::path& out, const std::vector<std::filesystem::path>& folders,
-            int type);
+            int type, unsigned jobs);
 int RunList(const std::filesystem::path& file, bool json);
 int RunExtract(const std::filesystem::path& file, const std::filesystem::path& destination,
-               std::optional<int> type);
-int RunVerify(const std::filesystem::path& file);
+               std::optional<int> type, unsigned jobs);
+int RunVerify(const std::filesystem::path& file, unsigned jobs);
 // One detection pass; exit 0 when an instrument was found, 1 when none.
 int RunDetect(const SerialSettings& settings);
 

@@ -13,8 +13,9 @@
 namespace wl::cli {
 
 int RunExtract(const std::filesystem::path& file, const std::filesystem::path& destination,
-               std::optional<int> type) {
+               std::optional<int> type, unsigned jobs) {
     BDL::ContainerFile container;
+    container.SetJobs(jobs);
     if (!container.Open(file)) {
         ReportFailure(file, container.LastError());
         return kExitFailure;

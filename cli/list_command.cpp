@@ -19,26 +19,34 @@ int64_t PackedBytes(const BDL::Project& project) {
     return bytes;
 }
 
+// A JSON string, quoted and escaped.
+std::string Quoted(const std::u16string& text) {
+    return nlohmann::json(Utf16ToUtf8(text)).dump();
+}
+
+// The document nlohmann::ordered_json would dump with an indent of 2, written item by item: a
+// document of every item at once would hold the whole table a second time.
 void PrintJson(const BDL::ProjectList& list) {
-    // Keys keep the order in which they are written.
-    nlohmann::ordered_json projects = nlohmann::ordered_json::array();
+    std::printf("{\n  \"version\": %d,\n  \"projects\": [", list.ver);
+    const char* projectSeparator = "\n";
     for (const auto& project : list.projects) {
-        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        std::printf("%s    {\n      \"name\": %s,\n      \"type\": %d,\n      \"items\": [",
+                    projectSeparator, Quoted(project->name).c_str(), project->type);
+        const char* itemSeparator = "\n";
         for (const auto& item : project->items) {
-            items.push_back({{"name", Utf16ToUtf8(item->name)},
-                             {"type", item->type},
-                             {"size", item->size},
-                             {"compsize", item->compSize},
-                             {"pos", item->pos}});
+            std::printf(
+                "%s        {\n          \"name\": %s,\n          \"type\": %d,\n"
+                "          \"size\": %lld,\n          \"compsize\": %lld,\n"
+                "          \"pos\": %lld\n        }",
+                itemSeparator, Quoted(item->name).c_str(), item->type,
+                static_cast<long long>(item->size), static_cast<long long>(item->compSize),
+                static_cast<long long>(item->pos));
+            itemSeparator = ",\n";
         }
-        projects.push_back({{"name", Utf16ToUtf8(project->name)},
-                            {"type", project->type},
-                            {"items", std::move(items)}});
+        std::printf("%s]\n    }", project->items.Count() == 0 ? "" : "\n      ");
+        projectSeparator = ",\n";
     }
-    const nlohmann::ordered_json document = {{"version", list.ver},
-                                             {"projects", std::move(projects)}};
-    std::fputs(document.dump(2).c_str(), stdout);
-    std::fputc('\n', stdout);
+    std::printf("%s]\n}\n", list.projects.Count() == 0 ? "" : "\n  ");
 }
 
 }  // namespace

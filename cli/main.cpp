@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "common/utf16.h"
+#include "container/ordered_work.h"
 #include "instrument/trace.h"
 #include "platform/console.h"
 #include "platform/program_version.h"
@@ -93,6 +94,17 @@ int Run(const std::vector<std::string>& arguments) {
         ->excludes(yes)
         ->group(transferGroup);
 
+    // How many files pack, extract and verify work on at once.
+    unsigned jobs = wl::DefaultJobs();
+    const auto addJobs = [&](CLI::App* command) {
+        command
+            ->add_option("--jobs", jobs,
+                         "Files to work on at once: 1 works on one after the other (default: one "
+                         "per core)")
+            ->check(CLI::PositiveNumber)
+            ->capture_default_str();
+    };
+
     int packType = 1;
     std::filesystem::path packOut;
     std::vector<std::filesystem::path> packFolders;
@@ -101,6 +113,7 @@ int Run(const std::vector<std::string>& arguments) {
     pack->add_option("--type", packType, "Project type of every folder")->capture_default_str();
     AddPath(*pack, "OUT", packOut, "Container file to write")->required();
     AddPaths(*pack, "FOLDER", packFolders, "Folders to pack, in this order")->required();
+    addJobs(pack);
 
     bool listJson = false;
     std::filesystem::path listFile;
@@ -117,11 +130,13 @@ int Run(const std::vector<std::string>& arguments) {
     extract->add_option("--type", extractType, "Extract only the projects of this type");
     AddPath(*extract, "FILE", extractFile, "Container file")->required();
     AddPath(*extract, "DEST", extractDestination, "Destination folder")->required();
+    addJobs(extract);
 
     std::filesystem::path verifyFile;
     CLI::App* verify = app.add_subcommand(
         "verify", "Restore every image of a container in memory and check its size.");
     AddPath(*verify, "FILE", verifyFile, "Container file")->required();
+    addJobs(verify);
 
     CLI::App* detect = app.add_subcommand(
         "detect", "Look once for a connected instrument, as the window does on every tick.");
@@ -198,15 +213,15 @@ int Run(const std::vector<std::string>& arguments) {
         return RunUpload(serial, transfer, uploadIn);
     }
     if (pack->parsed()) {
-        return RunPack(packOut, packFolders, packType);
+        return RunPack(packOut, packFolders, packType, jobs);
     }
     if (list->parsed()) {
         return RunList(listFile, listJson);
     }
     if (extract->parsed()) {
-        return RunExtract(extractFile, extractDestination, extractType);
+        return RunExtract(extractFile, extractDestination, extractType, jobs);
     }
-    return RunVerify(verifyFile);
+    return RunVerify(verifyFile, jobs);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::optional<std::u16string> ProjectNameOf(const std::filesystem::path& folder)
 }  // namespace
 
 int RunPack(const std::filesystem::path& out, const std::vector<std::filesystem::path>& folders,
-            int type) {
+            int type, unsigned jobs) {
     std::vector<std::u16string> names;
     for (const auto& folder : folders) {
         std::error_code error;
@@ -64,6 +64,8 @@ int RunPack(const std::filesystem::path& out, const std::vector<std::filesystem:
         return kExitFailure;
     }
     BDL::ContainerFile container;
+    container.SetJobs(jobs);
+    container.SetWorkFolder(FolderOf(out));
     if (!container.Create(staged.path())) {
         ReportFailure(out, container.LastError());
         return kExitFailure;

@@ -9,8 +9,9 @@
 
 namespace wl::cli {
 
-int RunVerify(const std::filesystem::path& file) {
+int RunVerify(const std::filesystem::path& file, unsigned jobs) {
     BDL::ContainerFile container;
+    container.SetJobs(jobs);
     if (!container.Open(file)) {
         ReportFailure(file, container.LastError());
         return kExitFailure;

@@ -1,13 +1,17 @@
 #include "container/container_file.h"
 
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/format.h"
 #include "common/utf16.h"
-#include "container/compressed_image.h"
+#include "container/folder_packer.h"
 #include "container/image_stream.h"
 #include "container/item_names.h"
+#include "container/ordered_restore.h"
+#include "container/ordered_work.h"
 #include "container/table_text.h"
 #include "fs/file_ops.h"
 #include "fs/staged_file.h"
@@ -18,14 +22,7 @@ namespace BDL {
 using wl::Format;
 using wl::PathToUtf16;
 
-struct ContainerFile::Workers {
-    wl::ImageCompressor compressor;
-    wl::ImageRestorer restorer;
-};
-
 namespace {
-
-constexpr size_t kTableWritePiece = 64 * 1024;
 
 std::u16string SystemErrorText(int error) {
     return wl::SystemErrorWords(error);
@@ -71,18 +68,14 @@ bool NoLinkOnTheWay(const std::filesystem::path& destination, const std::filesys
     return true;
 }
 
-// Every name of the project's files and folders as a path below the destination, checked before
-// anything is written.
-bool CheckItemNames(const Project& project, std::vector<std::filesystem::path>& relatives,
-                    std::u16string& error) {
-    relatives.assign(static_cast<size_t>(project.items.Count()), {});
-    std::unordered_set<std::u16string> folders;
-    std::unordered_set<std::u16string> files;
-    size_t i = 0;
+// Every name of the project's files and folders is checked to be a path below the destination
+// before anything is written. The names are looked at where they are, not copied.
+bool CheckItemNames(const Project& project, std::u16string& error) {
+    std::unordered_set<std::u16string_view> folders;
+    std::unordered_set<std::u16string_view> files;
     for (const auto& item : project.items) {
         if (item->type == ProjectItem::kFile || item->type == ProjectItem::kDirectory) {
-            auto relative = wl::RelativePathFromItemName(item->name);
-            if (!relative) {
+            if (!wl::RelativePathFromItemName(item->name)) {
                 error = Format("Invalid item name '%s'", {item->name});
                 return false;
             }
@@ -91,11 +84,17 @@ bool CheckItemNames(const Project& project, std::vector<std::filesystem::path>& 
                 error = Format("Repeated item name '%s'", {item->name});
                 return false;
             }
-            relatives[i] = std::move(*relative);
         }
-        ++i;
     }
     return true;
+}
+
+// Where an item of the project goes below the destination; nothing for an item of unknown kind.
+std::filesystem::path RelativePathOf(const ProjectItem& item) {
+    if (item.type == ProjectItem::kFile || item.type == ProjectItem::kDirectory) {
+        return *wl::RelativePathFromItemName(item.name);  // checked by CheckItemNames
+    }
+    return {};
 }
 
 // "Can't add file %s - REASON": the system's text, then why.
@@ -129,16 +128,15 @@ std::u16string UnpackableReason(wl::EntryKind kind) {
     return {};
 }
 
-void ReportProgress(wl::I_InfoWnd* progress, double from, double to, size_t i, size_t n) {
-    if (progress != nullptr) {
-        progress->SetProgress(from +
-                              static_cast<double>(i) * ((to - from) / static_cast<double>(n)));
-    }
+std::u16string CreatingError(const std::filesystem::path& target, const std::u16string& reason) {
+    return WithReason(Format("Err creating file %s", {PathToUtf16(target)}), reason);
 }
+
+constexpr const char16_t* kLinkOnTheWay = u"a folder on its way is a symbolic link";
 
 }  // namespace
 
-ContainerFile::ContainerFile() : list_(std::make_unique<ProjectList>()) {}
+ContainerFile::ContainerFile() : list_(std::make_unique<ProjectList>()), jobs_(wl::DefaultJobs()) {}
 
 ContainerFile::~ContainerFile() = default;
 
@@ -148,7 +146,24 @@ bool ContainerFile::Create(const std::filesystem::path& path) {
         lastError_ = SystemErrorText(error).substr(0, 1023);
         return false;
     }
+    if (workFolder_.empty()) {
+        workFolder_ = wl::FolderOf(path);
+    }
     return true;
+}
+
+wl::ImageCompressor& ContainerFile::Compressor() {
+    if (!compressor_) {
+        compressor_ = std::make_unique<wl::ImageCompressor>();
+    }
+    return *compressor_;
+}
+
+wl::ImageRestorer& ContainerFile::Restorer() {
+    if (!restorer_) {
+        restorer_ = std::make_unique<wl::ImageRestorer>();
+    }
+    return *restorer_;
 }
 
 Project* ContainerFile::AddFolder(const std::u16string& name, int32_t type,
@@ -167,111 +182,74 @@ Project* ContainerFile::AddFolder(const std::u16string& name, int32_t type,
         error = WithReason(Format("Can't add directory %s", {PathToUtf16(folder)}), nameFlaw);
         return nullptr;
     }
-    std::vector<wl::TreeEntry> entries;
-    wl::ListingFailure unlisted;
-    if (!wl::ListTree(folder, entries, &unlisted)) {
-        error = WithReason(Format("Err enumerating dir content %s", {PathToUtf16(unlisted.folder)}),
-                           wl::FileErrorReason(unlisted.error));
+    std::unique_ptr<Project> project = ListProject(name, type, folder, error);
+    if (!project) {
         return nullptr;
     }
-    const NativeText folderText = folder.native();
-    for (const wl::TreeEntry& entry : entries) {
-        std::u16string reason;
-        if (!wl::ItemNameFromRelativePath(RelativeToFolder(entry.path, folderText), reason)) {
-            error = EntryError(entry, reason);
-            return nullptr;
-        }
-        reason = UnpackableReason(entry.kind);
-        if (!reason.empty()) {
-            error = EntryError(entry, reason);
-            return nullptr;
-        }
-    }
-
-    auto project = std::make_unique<Project>();
-    project->name = name;
-    project->type = type;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        ReportProgress(progress, from, to, i, entries.size());
-        const wl::TreeEntry& entry = entries[i];
-        std::u16string reason;
-        const std::u16string itemName =
-            *wl::ItemNameFromRelativePath(RelativeToFolder(entry.path, folderText), reason);
-        if (entry.folder != 0) {
-            auto item = std::make_unique<ProjectItem>();
-            item->name = itemName;
-            item->type = ProjectItem::kDirectory;
-            project->items.Append(std::move(item));
-        } else if (!StoreFile(*project, entry.path, itemName, reason)) {
-            error = EntryError(entry, reason);
-            return nullptr;
-        }
+    std::filesystem::path failed;
+    std::u16string reason;
+    wl::FolderPacker packer(file_, jobs_, Compressor(), workFolder_, kLargestFile);
+    if (!packer.Pack(*project, folder, progress, from, to, failed, reason)) {
+        error = WithReason(Format("Can't add file %s", {PathToUtf16(failed)}), reason);
+        return nullptr;
     }
     Project* added = project.get();
     list_->projects.Append(std::move(project));
     return added;
 }
 
-bool ContainerFile::StoreFile(Project& project, const std::filesystem::path& path,
-                              const std::u16string& name, std::u16string& reason) {
-    wl::ByteFile input;
-    int openError = 0;
-    if (!input.OpenForReading(path, openError)) {
-        reason = wl::FileErrorReason(openError);
-        return false;
+std::unique_ptr<Project> ContainerFile::ListProject(const std::u16string& name, int32_t type,
+                                                    const std::filesystem::path& folder,
+                                                    std::u16string& error) {
+    auto project = std::make_unique<Project>();
+    project->name = name;
+    project->type = type;
+    // Every entry is looked at before anything is written. The first that cannot be packed is
+    // told once the listing is complete, since a folder that cannot be listed is told first.
+    const NativeText folderText = folder.native();
+    std::u16string flaw;
+    wl::ListingFailure unlisted;
+    const auto visit = [&](const wl::TreeEntry& entry) {
+        if (!flaw.empty()) {
+            return;
+        }
+        std::u16string reason;
+        const auto itemName =
+            wl::ItemNameFromRelativePath(RelativeToFolder(entry.path, folderText), reason);
+        if (!itemName) {
+            flaw = EntryError(entry, reason);
+            return;
+        }
+        reason = UnpackableReason(entry.kind);
+        if (!reason.empty()) {
+            flaw = EntryError(entry, reason);
+            return;
+        }
+        auto item = std::make_unique<ProjectItem>();
+        item->name = std::u16string(*itemName);  // no spare room: a name is held for long
+        item->type = entry.folder != 0 ? ProjectItem::kDirectory : ProjectItem::kFile;
+        project->items.Append(std::move(item));
+    };
+    if (!wl::ListTree(folder, visit, &unlisted)) {
+        error = WithReason(Format("Err enumerating dir content %s", {PathToUtf16(unlisted.folder)}),
+                           wl::FileErrorReason(unlisted.error));
+        return nullptr;
     }
-    const int64_t length = input.Length();
-    if (length > kLargestFile) {
-        reason = Format("it is larger than %lld bytes (%lld bytes)", {kLargestFile, length});
-        return false;
+    if (!flaw.empty()) {
+        error = std::move(flaw);
+        return nullptr;
     }
-    if (!workers_) {
-        workers_ = std::make_unique<Workers>();
-    }
-    const int64_t position = file_.SeekToEnd();
-    int64_t imageLength = 0;
-    // A read error of the packed file raises its file error, which reaches the caller with the
-    // cause and the file it struck.
-    switch (
-        workers_->compressor.Compress(input, static_cast<uint32_t>(length), file_, imageLength)) {
-        case wl::ImageCompressor::Outcome::kCompressed:
-            break;
-        case wl::ImageCompressor::Outcome::kInputShort:
-            file_.Truncate(position);  // no part of a failed image stays behind
-            reason = wl::FileErrorCauseText(static_cast<int>(wl::FileErrorCause::EndOfFile)) +
-                     u" (the file became shorter while it was packed)";
-            return false;
-        case wl::ImageCompressor::Outcome::kZlibFailed:
-            file_.Truncate(position);
-            reason = u"it could not be compressed";
-            return false;
-    }
-    auto item = std::make_unique<ProjectItem>();
-    item->name = name;
-    item->type = ProjectItem::kFile;
-    item->size = length;
-    item->compSize = imageLength;
-    item->pos = position;
-    project.items.Append(std::move(item));
-    return true;
+    return project;
 }
 
 bool ContainerFile::Finish(int& cause) {
     cause = 0;
     try {
         const int64_t tableOffset = file_.SeekToEnd();
-        const std::u16string table = list_->ToText();
-        std::vector<uint8_t> piece;
-        piece.reserve(kTableWritePiece * 2);
-        for (size_t at = 0; at < table.size(); at += kTableWritePiece) {
-            piece.clear();
-            const size_t end = std::min(table.size(), at + kTableWritePiece);
-            for (size_t i = at; i < end; ++i) {
-                piece.push_back(static_cast<uint8_t>(table[i]));
-                piece.push_back(static_cast<uint8_t>(table[i] >> 8));
-            }
-            file_.Write(piece.data(), piece.size());
-        }
+        // Written record by record, a piece at a time: the table is never whole in memory.
+        wl::TableTextWriter table(file_);
+        list_->AppendText(table);
+        table.Finish();
         uint8_t trailer[kTrailerSize];
         for (size_t i = 0; i < kTrailerSize; ++i) {
             trailer[i] = static_cast<uint8_t>(static_cast<uint64_t>(tableOffset) >> (8 * i));
@@ -330,13 +308,10 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
             return false;
         }
         const int64_t tableBytes = length - kTrailerSize - static_cast<int64_t>(tableOffset);
-        std::u16string table;
-        if (!wl::ReadTableText(file_, static_cast<int64_t>(tableOffset), tableBytes,
-                               list_->GetName(), table)) {
+        if (!wl::ReadTable(file_, static_cast<int64_t>(tableOffset), tableBytes, *list_)) {
             lastError_ = u"Not a container file: its table of contents cannot be read";
             return false;
         }
-        list_->FromText(table);
         if (list_->ver > 1) {
             lastError_ = Format("Container version %d is not supported", {list_->ver});
             return false;
@@ -353,7 +328,8 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
 }
 
 bool ContainerFile::RestoreItem(const ProjectItem& item, const std::u16string& shownPath,
-                                wl::ByteFile* sink, bool exactSize, std::u16string& error) {
+                                wl::ByteFile* sink, bool exactSize, wl::ImageRestorer& restorer,
+                                std::u16string& error) const {
     if (item.compSize < 0) {
         error = Format("Err allocating comp mem '%s' %d ", {shownPath, item.compSize});
         return false;
@@ -368,12 +344,8 @@ bool ContainerFile::RestoreItem(const ProjectItem& item, const std::u16string& s
         error = Format("Err reading file '%s' %d", {shownPath, item.compSize});
         return false;
     }
-    if (!workers_) {
-        workers_ = std::make_unique<Workers>();
-    }
-    file_.SeekTo(item.pos);
     int64_t produced = 0;
-    switch (workers_->restorer.Restore(file_, item.compSize, item.size, sink, produced)) {
+    switch (restorer.Restore(file_, item.pos, item.compSize, item.size, sink, produced)) {
         case wl::ImageRestorer::Outcome::ShortRead:
             error = Format("Err reading file '%s' %d", {shownPath, item.compSize});
             return false;
@@ -398,66 +370,71 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
     if (n == 0) {
         return true;
     }
-    std::vector<std::filesystem::path> relatives;
-    if (!CheckItemNames(project, relatives, error)) {
+    if (!CheckItemNames(project, error)) {
         return false;
     }
     // The container itself may lie in the destination (its own project unpacked beside it): it
     // is never emptied or written over.
     const wl::FileIdentity container = file_.Identity();
-    constexpr const char16_t* kLinkOnTheWay = u"a folder on its way is a symbolic link";
     std::unordered_set<NativeText> realFolders;
-    for (size_t i = 0; i < n; ++i) {
-        ReportProgress(progress, from, to, i, n);
+    wl::RestoreSteps steps;
+    // Folders are made, and the way to each file checked, in item order on this thread; so a
+    // folder is there before any file below it is written.
+    steps.prepare = [&](size_t i, bool& restore, std::filesystem::path& target,
+                        std::u16string& failure) {
         const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
-        const std::filesystem::path target = destination / relatives[i];
+        const std::filesystem::path relative = RelativePathOf(item);
+        target = destination / relative;
         if (item.type == ProjectItem::kDirectory) {
-            const bool safe = NoLinkOnTheWay(destination, relatives[i], realFolders);
+            const bool safe = NoLinkOnTheWay(destination, relative, realFolders);
             if (!safe || !wl::CreateFolderPath(target)) {
                 const int code = wl::LastSystemError();
-                error = WithReason(Format("Err creating directory %s", {PathToUtf16(target)}),
-                                   safe ? wl::FileErrorReason(code) : kLinkOnTheWay);
+                failure = WithReason(Format("Err creating directory %s", {PathToUtf16(target)}),
+                                     safe ? wl::FileErrorReason(code) : kLinkOnTheWay);
                 return false;
             }
             std::filesystem::path prefix;
-            for (const auto& component : relatives[i]) {
+            for (const auto& component : relative) {
                 prefix /= component;
                 realFolders.insert(prefix.native());
             }
-        } else if (item.type == ProjectItem::kFile) {
-            const std::u16string creating = Format("Err creating file %s", {PathToUtf16(target)});
-            if (!NoLinkOnTheWay(destination, relatives[i].parent_path(), realFolders)) {
-                error = WithReason(creating, kLinkOnTheWay);
-                return false;
-            }
-            if (!RestoreFile(item, target, container, access, error)) {
-                return false;
-            }
-        } else {
-            error = Format("Unknown item type ? %d %s", {item.type, PathToUtf16(target)});
-            return false;
+            return true;
         }
-    }
-    return true;
+        if (item.type == ProjectItem::kFile) {
+            if (!NoLinkOnTheWay(destination, relative.parent_path(), realFolders)) {
+                failure = CreatingError(target, kLinkOnTheWay);
+                return false;
+            }
+            restore = true;
+            return true;
+        }
+        failure = Format("Unknown item type ? %d %s", {item.type, PathToUtf16(target)});
+        return false;
+    };
+    steps.restore = [&](size_t i, const std::filesystem::path& target, wl::ImageRestorer& restorer,
+                        std::u16string& failure) {
+        return RestoreFile(*project.items.Get(static_cast<int64_t>(i)), target, container, access,
+                           restorer, failure);
+    };
+    return wl::RestoreInOrder(n, jobs_, Restorer(), steps, progress, from, to, error);
 }
 
 bool ContainerFile::RestoreFile(const ProjectItem& item, const std::filesystem::path& target,
                                 const wl::FileIdentity& container, wl::FileAccess access,
-                                std::u16string& error) {
-    const std::u16string creating = Format("Err creating file %s", {PathToUtf16(target)});
+                                wl::ImageRestorer& restorer, std::u16string& error) const {
     wl::ByteFile output;
     int createError = 0;
     if (!output.OpenForWriting(target, createError, wl::ByteFile::Links::Refuse, access)) {
-        error = WithReason(creating, wl::FileErrorReason(createError));
+        error = CreatingError(target, wl::FileErrorReason(createError));
         return false;
     }
     if (output.Identity() == container) {
-        error = WithReason(creating, u"it is the container being read");
+        error = CreatingError(target, u"it is the container being read");
         return false;
     }
     if (output.Length() == 0) {
         // A new (or empty) file: nothing there can be lost, so it is written in place.
-        if (!RestoreItem(item, PathToUtf16(target), &output, false, error)) {
+        if (!RestoreItem(item, PathToUtf16(target), &output, false, restorer, error)) {
             return false;
         }
         output.Close();
@@ -469,15 +446,15 @@ bool ContainerFile::RestoreFile(const ProjectItem& item, const std::filesystem::
     wl::StagedFile staged(target, wl::StagedFile::Flush::kByCaller);
     if (!staged.ok() || !output.CreateForWriting(staged.path(), createError)) {
         error =
-            WithReason(creating, staged.ok() ? wl::FileErrorReason(createError) : staged.error());
+            CreatingError(target, staged.ok() ? wl::FileErrorReason(createError) : staged.error());
         return false;
     }
-    if (!RestoreItem(item, PathToUtf16(target), &output, false, error)) {
+    if (!RestoreItem(item, PathToUtf16(target), &output, false, restorer, error)) {
         return false;
     }
     output.Close();
     if (!staged.Commit()) {
-        error = WithReason(creating, staged.error());
+        error = CreatingError(target, staged.error());
         return false;
     }
     return true;
@@ -485,24 +462,27 @@ bool ContainerFile::RestoreFile(const ProjectItem& item, const std::filesystem::
 
 bool ContainerFile::VerifyProject(const Project& project, wl::I_InfoWnd* progress, double from,
                                   double to, std::u16string& error) {
-    const size_t n = static_cast<size_t>(project.items.Count());
-    std::vector<std::filesystem::path> relatives;
-    if (!CheckItemNames(project, relatives, error)) {
+    if (!CheckItemNames(project, error)) {
         return false;
     }
-    for (size_t i = 0; i < n; ++i) {
-        ReportProgress(progress, from, to, i, n);
+    wl::RestoreSteps steps;
+    steps.prepare = [&](size_t i, bool& restore, std::filesystem::path&, std::u16string& failure) {
         const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
         if (item.type == ProjectItem::kFile) {
-            if (!RestoreItem(item, item.name, nullptr, true, error)) {
-                return false;
-            }
+            restore = true;
         } else if (item.type != ProjectItem::kDirectory) {
-            error = Format("Unknown item type ? %d %s", {item.type, item.name});
+            failure = Format("Unknown item type ? %d %s", {item.type, item.name});
             return false;
         }
-    }
-    return true;
+        return true;
+    };
+    steps.restore = [&](size_t i, const std::filesystem::path&, wl::ImageRestorer& restorer,
+                        std::u16string& failure) {
+        const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
+        return RestoreItem(item, item.name, nullptr, true, restorer, failure);
+    };
+    return wl::RestoreInOrder(static_cast<size_t>(project.items.Count()), jobs_, Restorer(), steps,
+                              progress, from, to, error);
 }
 
 }  // namespace BDL

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
 #include "common/info_wnd.h"
 #include "container/container_model.h"
+#include "container/image_stream.h"
 #include "platform/byte_file.h"
 
 namespace BDL {
@@ -30,6 +30,15 @@ class ContainerFile {
 
     // Creates the file, or empties it, for writing. On failure LastError says why.
     bool Create(const std::filesystem::path& path);
+
+    // How many files are packed, restored or verified at once: 1 does one after the other on the
+    // calling thread; by default one per core. The container's bytes are the same either way.
+    void SetJobs(unsigned jobs) { jobs_ = jobs < 1 ? 1 : jobs; }
+    unsigned Jobs() const { return jobs_; }
+    // Where images of files packed ahead of their turn may wait in unnamed files, when they do
+    // not fit in memory: by default the folder of the path given to Create. Give the folder of
+    // the real target when writing through a staged file.
+    void SetWorkFolder(std::filesystem::path folder) { workFolder_ = std::move(folder); }
 
     // Packs the folder tree as one new project and answers it; null with `error` set on failure:
     // a name the table of contents cannot keep, an entry that is neither file nor folder, a file
@@ -69,24 +78,30 @@ class ContainerFile {
                        std::u16string& error);
 
   private:
-    // False with the reason when the file cannot be packed; errors of reading it or writing the
-    // container raise wl::FileError.
-    bool StoreFile(Project& project, const std::filesystem::path& path, const std::u16string& name,
-                   std::u16string& reason);
-    // Restores one file item at `target`; an earlier file there stays whole until the new one
-    // is complete.
+    // Lists the folder into a new project of items without images; null with `error` set when
+    // the folder cannot be listed or an entry cannot be packed.
+    std::unique_ptr<Project> ListProject(const std::u16string& name, int32_t type,
+                                         const std::filesystem::path& folder,
+                                         std::u16string& error);
+    // Restores one file item at `target`, on any thread; an earlier file there stays whole until
+    // the new one is complete.
     bool RestoreFile(const ProjectItem& item, const std::filesystem::path& target,
                      const wl::FileIdentity& container, wl::FileAccess access,
-                     std::u16string& error);
+                     wl::ImageRestorer& restorer, std::u16string& error) const;
     bool RestoreItem(const ProjectItem& item, const std::u16string& shownPath, wl::ByteFile* sink,
-                     bool exactSize, std::u16string& error);
+                     bool exactSize, wl::ImageRestorer& restorer, std::u16string& error) const;
+    // The calling thread's own compressor and restorer, made when first needed.
+    wl::ImageCompressor& Compressor();
+    wl::ImageRestorer& Restorer();
 
     std::unique_ptr<ProjectList> list_;
     wl::ByteFile file_;
     std::u16string lastError_;
     int64_t tableOffset_ = 0;
-    struct Workers;
-    std::unique_ptr<Workers> workers_;
+    unsigned jobs_;
+    std::filesystem::path workFolder_;
+    std::unique_ptr<wl::ImageCompressor> compressor_;
+    std::unique_ptr<wl::ImageRestorer> restorer_;
 };
 
 }  // namespace BDL

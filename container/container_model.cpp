@@ -2,8 +2,8 @@
 
 namespace BDL {
 
-ProjectItem::ProjectItem() : wl::ISDStructure(u"ProjectItem") {
-    DeclareFields();
+ProjectItem::ProjectItem() : wl::ISDStructure(u"ProjectItem", wl::FieldTableOf<ProjectItem>()) {
+    Declare();
 }
 
 void ProjectItem::DeclareFields() {
@@ -20,8 +20,8 @@ void ProjectItem::DeclareFields() {
     AddField(u"Pos", pos);
 }
 
-Project::Project() : wl::ISDStructure(u"Project") {
-    DeclareFields();
+Project::Project() : wl::ISDStructure(u"Project", wl::FieldTableOf<Project>()) {
+    Declare();
 }
 
 void Project::DeclareFields() {
@@ -33,8 +33,8 @@ void Project::DeclareFields() {
     AddField(u"Type", type);
 }
 
-ProjectList::ProjectList() : wl::ISDStructure(u"ProjectList") {
-    DeclareFields();
+ProjectList::ProjectList() : wl::ISDStructure(u"ProjectList", wl::FieldTableOf<ProjectList>()) {
+    Declare();
 }
 
 void ProjectList::DeclareFields() {

@@ -18,7 +18,7 @@ ImageCompressor::~ImageCompressor() {
 }
 
 ImageCompressor::Outcome ImageCompressor::Compress(ByteFile& input, uint32_t length,
-                                                   ByteFile& output, int64_t& imageLength) {
+                                                   ImageSink& output, int64_t& imageLength) {
     if (!ready_ || deflateReset(&stream_) != Z_OK) {
         return Outcome::kZlibFailed;
     }
@@ -47,7 +47,7 @@ ImageCompressor::Outcome ImageCompressor::Compress(ByteFile& input, uint32_t len
         }
         outUsed = kImageStreamBufferSize - stream_.avail_out;
         if (outUsed == kImageStreamBufferSize || result == Z_STREAM_END) {
-            output.Write(out_.get(), outUsed);
+            output.Take(out_.get(), outUsed, result == Z_STREAM_END);
             imageLength += static_cast<int64_t>(outUsed);
             outUsed = 0;
         }
@@ -68,32 +68,42 @@ ImageRestorer::~ImageRestorer() {
     }
 }
 
-ImageRestorer::Outcome ImageRestorer::Restore(ByteFile& input, int64_t imageLength,
-                                              int64_t capacity, ByteFile* sink, int64_t& produced) {
+ImageRestorer::Outcome ImageRestorer::Restore(const ByteFile& input, int64_t offset,
+                                              int64_t imageLength, int64_t capacity, ByteFile* sink,
+                                              int64_t& produced) {
     produced = 0;
     if (imageLength < kImageHeaderSize) {
         return imageLength < 0 ? Outcome::ShortRead : Outcome::Corrupt;
     }
-    uint8_t header[kImageHeaderSize];
-    if (input.Read(header, kImageHeaderSize) != kImageHeaderSize) {
+    // The header and the start of the stream in one read: a small image takes just this one.
+    const size_t first =
+        static_cast<size_t>(std::min<int64_t>(kImageStreamBufferSize, imageLength));
+    const size_t got = input.ReadAt(offset, in_.get(), first);
+    if (got < kImageHeaderSize) {
         return Outcome::ShortRead;
     }
-    const uint32_t length = ReadImageLength(header);
+    const uint32_t length = ReadImageLength(in_.get());
     if (length == kInvalidImageLength || capacity < length) {
         return Outcome::Corrupt;
+    }
+    if (got != first) {
+        return Outcome::ShortRead;
     }
     if (!ready_ || inflateReset(&stream_) != Z_OK) {
         return Outcome::Corrupt;
     }
-    int64_t inputLeft = imageLength - kImageHeaderSize;
-    stream_.avail_in = 0;
+    int64_t readAt = offset + static_cast<int64_t>(first);
+    int64_t inputLeft = imageLength - static_cast<int64_t>(first);
+    stream_.next_in = in_.get() + kImageHeaderSize;
+    stream_.avail_in = static_cast<uInt>(first - kImageHeaderSize);
     for (;;) {
         if (stream_.avail_in == 0 && inputLeft > 0) {
             const size_t want =
                 static_cast<size_t>(std::min<int64_t>(kImageStreamBufferSize, inputLeft));
-            if (input.Read(in_.get(), want) != want) {
+            if (input.ReadAt(readAt, in_.get(), want) != want) {
                 return Outcome::ShortRead;
             }
+            readAt += static_cast<int64_t>(want);
             inputLeft -= static_cast<int64_t>(want);
             stream_.next_in = in_.get();
             stream_.avail_in = static_cast<uInt>(want);

@@ -1,11 +1,17 @@
 #pragma once
-// Serialisable records. A record declares its members, each under a tag and with a pair of
+// Serialisable records. A record class declares its members, each under a tag and with a pair of
 // converters; one generic writer turns any record into tagged text and one generic reader fills
-// any record back from it. The field table points into its own instance, so a record is never
-// copied or moved: records live on the heap and are handed around by pointer.
+// any record back from it. Records live on the heap and are handed around by pointer.
+//
+// The field table belongs to the record class, not to each record: it is built by the first
+// record of the class and shared by all the others, and it finds each member at its offset within
+// the record. A record then costs little more than its members, which matters for a table of
+// contents of a million items.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,17 +21,47 @@
 namespace wl {
 
 class ISDStructure;
+class CanonicalTextReader;
 
-// Converters of one member: to text (appended to the output) and from text.
-using ToTextConverter = void (*)(const void* member, std::u16string& out);
+// Where written text goes. Text is appended to `text`; between the records of a list the writer
+// calls RecordWritten, where a sink that writes in pieces takes what has gathered.
+class TextOut {
+  public:
+    virtual ~TextOut() = default;
+    virtual void RecordWritten() {}
+
+    std::u16string text;
+};
+
+// Converters of one member: to text (appended to the output) and from text; and the reader of the
+// member's value in canonical form (see CanonicalTextReader).
+using ToTextConverter = void (*)(const void* member, TextOut& out);
 using FromTextConverter = void (*)(void* member, std::u16string_view text);
+using CanonicalValueReader = bool (*)(void* member, CanonicalTextReader& in);
 
 struct ISDField {
     std::u16string name;
-    void* member;
+    // Where the member lies, in bytes from the start of its record.
+    std::ptrdiff_t offset;
     ToTextConverter toText;
     FromTextConverter fromText;
+    CanonicalValueReader readCanonical;
 };
+
+// The tag name and fields of one record class, declared once by the first record made.
+struct ISDFieldTable {
+    std::u16string tagName;
+    std::vector<ISDField> fields;
+    std::once_flag named;
+    std::once_flag declared;
+};
+
+// The one field table of the record class `Record`.
+template <typename Record>
+ISDFieldTable& FieldTableOf() {
+    static ISDFieldTable table;
+    return table;
+}
 
 // The owning list of records of one class T.
 template <typename T>
@@ -43,7 +79,10 @@ class ISDItemVect {
         return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
     }
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        items_.shrink_to_fit();
+    }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -54,39 +93,53 @@ class ISDItemVect {
 
 class ISDStructure {
   public:
-    explicit ISDStructure(std::u16string tagName) : tagName_(std::move(tagName)) {}
     ISDStructure(const ISDStructure&) = delete;
     ISDStructure& operator=(const ISDStructure&) = delete;
     virtual ~ISDStructure() = default;
 
-    const std::u16string& GetName() const { return tagName_; }
+    const std::u16string& GetName() const { return table_->tagName; }
 
     // "<tag>" + one "<field>value</field>\n" per field in declaration order + "</tag>\n".
     std::u16string ToText() const;
-    void AppendText(std::u16string& out) const;
+    void AppendText(TextOut& out) const;
 
     // Fills the declared fields from a text; whatever cannot be read leaves members unchanged.
     void FromText(std::u16string_view text);
 
+    // Reads the record from text in exactly the form the writer makes (line feeds aside); false
+    // at the first difference, with the record then partly filled.
+    bool ReadCanonical(CanonicalTextReader& in);
+
+    // Sets every member back to its default, as a new record has them.
+    void SetDefaults() { DeclareFields(); }
+
   protected:
-    // Sets each member to its default and declares it; the concrete constructor calls it once.
+    // `table` is the class's own (FieldTableOf<Class>()); the concrete constructor then calls
+    // Declare.
+    ISDStructure(std::u16string_view tagName, ISDFieldTable& table);
+
+    // Sets each member to its default; the first record of its class also fills the field table.
+    void Declare();
+
+    // Sets each member to its default and declares it with AddField.
     virtual void DeclareFields() = 0;
 
-    void AddField(std::u16string name, void* member, ToTextConverter toText,
-                  FromTextConverter fromText);
-    void AddField(std::u16string name, std::u16string& member);
-    void AddField(std::u16string name, int32_t& member);
-    void AddField(std::u16string name, int64_t& member);
+    void AddField(std::u16string_view name, const void* member, ToTextConverter toText,
+                  FromTextConverter fromText, CanonicalValueReader readCanonical);
+    void AddField(std::u16string_view name, std::u16string& member);
+    void AddField(std::u16string_view name, int32_t& member);
+    void AddField(std::u16string_view name, int64_t& member);
     template <typename T>
-    void AddField(std::u16string name, ISDItemVect<T>& member) {
-        AddField(std::move(name), &member, &ListToText<T>, &ListFromText<T>);
+    void AddField(std::u16string_view name, ISDItemVect<T>& member) {
+        AddField(name, &member, &ListToText<T>, &ListFromText<T>, &ListReadCanonical<T>);
     }
 
   private:
     template <typename T>
-    static void ListToText(const void* member, std::u16string& out) {
+    static void ListToText(const void* member, TextOut& out) {
         for (const auto& item : *static_cast<const ISDItemVect<T>*>(member)) {
             item->AppendText(out);
+            out.RecordWritten();
         }
     }
 
@@ -111,11 +164,34 @@ class ISDStructure {
         }
     }
 
+    template <typename T>
+    static bool ListReadCanonical(void* member, CanonicalTextReader& in) {
+        auto& list = *static_cast<ISDItemVect<T>*>(member);
+        list.Clear();
+        for (;;) {
+            auto item = std::make_unique<T>();
+            if (!SeesRecord(in, item->GetName())) {
+                return true;
+            }
+            if (!static_cast<ISDStructure*>(item.get())->ReadCanonical(in)) {
+                return false;
+            }
+            list.Append(std::move(item));
+        }
+    }
+
+    // True when the text goes on with the opening tag of a record of that tag name.
+    static bool SeesRecord(CanonicalTextReader& in, const std::u16string& tagName);
+
     // Fills the fields from the content of the record's element, a text without line feeds.
     void ReadContent(std::u16string_view content);
 
-    std::u16string tagName_;
-    std::vector<ISDField> fields_;
+    void* Member(const ISDField& field) { return reinterpret_cast<char*>(this) + field.offset; }
+    const void* Member(const ISDField& field) const {
+        return reinterpret_cast<const char*>(this) + field.offset;
+    }
+
+    ISDFieldTable* table_;
 };
 
 }  // namespace wl

@@ -1,7 +1,9 @@
 #pragma once
 // The table of contents as stored: UTF-16LE code units from the table's offset up to the trailer,
-// ending at the first NUL code unit if there is one. It is read and decoded in pieces, keeping
-// only what reading the record list can use, so that a file that is no container (zeros, an
+// ending at the first NUL code unit if there is one. It is written and read in pieces, so that
+// memory does not grow with the table: a table in the form the writer makes is read record by
+// record as it streams in, anything else is decoded whole and read by the general reader. Only
+// what reading the record list can use is kept, so a file that is no container (zeros, an
 // archive, random bytes) costs one piece of memory and is read no further than its first NUL.
 
 #include <cstddef>
@@ -9,7 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "container/sd_structure.h"
 #include "platform/byte_file.h"
 
 namespace wl {
@@ -32,6 +36,8 @@ class TableTextDecoder {
     // The text from the first opening tag on, without line feeds; empty when no opening tag came.
     // A last byte without its partner is no code unit and is left out.
     std::u16string TakeText();
+    // Appends the text decoded so far from the opening tag on to `text` and forgets it.
+    void MoveTextTo(std::u16string& text);
 
   private:
     // Keeps the text from the opening tag on once it is there, else only its possible beginning.
@@ -50,5 +56,27 @@ class TableTextDecoder {
 // before the table does; errors of the file raise FileError.
 bool ReadTableText(ByteFile& file, int64_t offset, int64_t length, std::u16string_view recordTag,
                    std::u16string& text, size_t pieceBytes = kTablePieceBytes);
+
+// Fills `record` from the table of `length` bytes at `offset`, as ISDStructure::FromText would
+// from the whole decoded text. False when the file ends before the table does; errors of the file
+// raise FileError.
+bool ReadTable(ByteFile& file, int64_t offset, int64_t length, ISDStructure& record,
+               size_t pieceBytes = kTablePieceBytes);
+
+// Writes the text of records to `file` at its position as UTF-16LE, a piece at a time.
+class TableTextWriter : public TextOut {
+  public:
+    explicit TableTextWriter(ByteFile& file, size_t pieceBytes = kTablePieceBytes);
+    void RecordWritten() override;
+    // Writes what is left. Errors of the file raise FileError.
+    void Finish();
+
+  private:
+    void WriteOut();
+
+    ByteFile& file_;
+    size_t pieceUnits_;
+    std::vector<uint8_t> bytes_;
+};
 
 }  // namespace wl

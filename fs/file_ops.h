@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,10 +57,15 @@ bool ListFiles(const std::filesystem::path& folder, std::string_view mask,
 // Names of the subfolders of `folder`; true when the folder could be listed.
 bool ListSubfolders(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names);
 
-// Appends the whole tree below `folder`: the files of a folder first (with the links and special
+// Lists the whole tree below `folder`: the files of a folder first (with the links and special
 // files among them), then each subfolder followed directly by its own listing. No link is
-// descended into. False when a folder of the tree could not be listed; `failure` then names the
-// first such folder.
+// descended into. Each entry goes to `visit` as it is found, so the listing itself holds only
+// the folders still to be listed. False when a folder of the tree could not be listed; `failure`
+// then names the first such folder.
+bool ListTree(const std::filesystem::path& folder,
+              const std::function<void(const TreeEntry&)>& visit,
+              ListingFailure* failure = nullptr);
+// The same, appended to `entries`.
 bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
               ListingFailure* failure = nullptr);
 
@@ -109,6 +115,9 @@ bool RemoveEmptyFolder(const std::filesystem::path& path);
 // Why the last of these operations that failed did so, for a message: "13 : The disk is full.
 // (No space left on device)". Read it right after the failure.
 std::u16string LastFailureReason();
+
+// The folder a file lies in: its parent, or "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& file);
 
 // Splits a path into folder (with its trailing separator), name and extension (with its dot).
 bool SplitPath(const std::filesystem::path& path, std::filesystem::path& folder,

@@ -44,16 +44,21 @@ EntryKind KindOfEntry(const std::filesystem::directory_entry& entry) {
 
 }  // namespace
 
-int ListOneFolder(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
+int ListOneFolder(const std::filesystem::path& folder,
+                  const std::function<void(const TreeEntry&)>& visit,
                   std::vector<std::filesystem::path>& subfolders) {
     std::error_code error;
+    // One entry reused for every file, so its path keeps its room from name to name.
+    TreeEntry entry;
     for (std::filesystem::directory_iterator it(folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         const EntryKind kind = KindOfEntry(*it);
         if (kind == EntryKind::kFolder) {
             subfolders.push_back(it->path());
         } else {
-            entries.push_back({it->path(), 0, kind});
+            entry.path = it->path();
+            entry.kind = kind;
+            visit(entry);
         }
     }
     return SystemErrorOf(error);

@@ -33,7 +33,8 @@ EntryKind KindOf(const WIN32_FIND_DATAW& found, const std::filesystem::path& pat
 
 }  // namespace
 
-int ListOneFolder(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
+int ListOneFolder(const std::filesystem::path& folder,
+                  const std::function<void(const TreeEntry&)>& visit,
                   std::vector<std::filesystem::path>& subfolders) {
     const std::wstring pattern = ExtendedPath(folder / L"*");
     WIN32_FIND_DATAW found{};
@@ -52,7 +53,7 @@ int ListOneFolder(const std::filesystem::path& folder, std::vector<TreeEntry>& e
             if (kind == EntryKind::kFolder) {
                 subfolders.push_back(path);
             } else {
-                entries.push_back({path, 0, kind});
+                visit({path, 0, kind});
             }
         }
         if (!::FindNextFileW(search, &found)) {

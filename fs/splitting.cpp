@@ -22,6 +22,10 @@ std::u16string_view TrimBoth(std::u16string_view text, std::u16string_view chara
 
 }  // namespace
 
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 bool SplitPath(const std::filesystem::path& path, std::filesystem::path& folder,
                std::u16string& name, std::u16string& extension) {
     folder.clear();

@@ -45,11 +45,29 @@ std::string RandomPartName(const std::filesystem::path& target) {
     return name;
 }
 
-// A new file gets the mode any new file gets: what the umask leaves of 0666.
-mode_t NewFileMode() {
+// The umask as the kernel reports it, without changing it even for a moment: other threads may
+// be creating files meanwhile. Setting and restoring it is the fallback where /proc does not say.
+mode_t CurrentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(status);
+        if (found) {
+            return static_cast<mode_t>(mask);
+        }
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return mask;
+}
+
+// A new file gets the mode any new file gets: what the umask leaves of 0666.
+mode_t NewFileMode() {
+    return 0666 & ~CurrentUmask();
 }
 
 }  // namespace

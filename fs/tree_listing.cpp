@@ -18,12 +18,12 @@ struct PendingSubfolders {
 
 }  // namespace
 
-bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
-              ListingFailure* failure) {
+bool ListTree(const std::filesystem::path& folder,
+              const std::function<void(const TreeEntry&)>& visit, ListingFailure* failure) {
     bool complete = true;
     const auto list = [&](const std::filesystem::path& path,
                           std::vector<std::filesystem::path>& subfolders) {
-        const int error = internal::ListOneFolder(path, entries, subfolders);
+        const int error = internal::ListOneFolder(path, visit, subfolders);
         // A folder that cannot be listed is reported, not skipped in silence: packing measured
         // data must not lose a subfolder unnoticed.
         if (error != 0 && complete && failure != nullptr) {
@@ -42,12 +42,18 @@ bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entri
             continue;
         }
         std::filesystem::path subfolder = std::move(top.paths[top.next++]);
-        entries.push_back({subfolder, 1, EntryKind::kFolder});
+        visit({subfolder, 1, EntryKind::kFolder});
         PendingSubfolders below;
         list(subfolder, below.paths);
         stack.push_back(std::move(below));
     }
     return complete;
+}
+
+bool ListTree(const std::filesystem::path& folder, std::vector<TreeEntry>& entries,
+              ListingFailure* failure) {
+    return ListTree(
+        folder, [&](const TreeEntry& entry) { entries.push_back(entry); }, failure);
 }
 
 }  // namespace wl

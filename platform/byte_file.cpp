@@ -10,6 +10,7 @@ namespace wl {
 ByteFile::ByteFile(ByteFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNoHandle)),
       written_(other.written_),
+      transient_(other.transient_),
       path_(std::move(other.path_)) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
@@ -19,6 +20,7 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
         }
         handle_ = std::exchange(other.handle_, kNoHandle);
         written_ = other.written_;
+        transient_ = other.transient_;
         path_ = std::move(other.path_);
     }
     return *this;

@@ -36,6 +36,11 @@ class ByteFile {
     // path is not written through.
     bool CreateForWriting(const std::filesystem::path& path, int& error,
                           Links links = Links::Follow);
+    // Creates a work file in `folder` that only the user may use, for reading and writing; it is
+    // gone once closed. On Linux it has no name at all; on Windows it has a made-up one and is
+    // deleted when its handle closes, also when the program ends abruptly. False where the file
+    // system has no such files, or the folder cannot take one.
+    bool CreateUnnamed(const std::filesystem::path& folder, int& error);
     // Creates the file or opens an existing one for writing, without emptying it yet: the caller
     // can first check which file it is (see Identity) and then Truncate it.
     bool OpenForWriting(const std::filesystem::path& path, int& error, Links links,
@@ -55,6 +60,11 @@ class ByteFile {
     // Reads up to `size` bytes, fewer only at the end of the file.
     size_t Read(void* buffer, size_t size);
     void Write(const void* data, size_t size);
+    // Reading and writing at an offset, so that several threads may use one file at once. Linux
+    // leaves the position alone, Windows moves it: a file used so by several threads is used only
+    // through these two meanwhile.
+    size_t ReadAt(int64_t offset, void* buffer, size_t size) const;
+    void WriteAt(int64_t offset, const void* data, size_t size);
     void Truncate(int64_t length);
     // Flushes the file's data to the device.
     void Sync();
@@ -72,6 +82,8 @@ class ByteFile {
     // Whether anything was written, so that closing a written file brings it onto the device
     // where the system has no flush of a whole file system for the unprivileged user.
     bool written_ = false;
+    // A work file that goes when it is closed: there is nothing to bring onto the device.
+    bool transient_ = false;
     std::filesystem::path path_;
 };
 

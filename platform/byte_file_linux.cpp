@@ -32,6 +32,7 @@ bool ByteFile::OpenForReading(const std::filesystem::path& path, int& error) {
     error = fd < 0 ? errno : 0;
     path_ = path;
     written_ = false;
+    transient_ = false;
     handle_ = fd < 0 ? kNoHandle : fd;
     if (fd < 0) {
         return false;
@@ -55,6 +56,20 @@ bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, L
     error = fd < 0 ? errno : 0;
     path_ = path;
     written_ = false;
+    transient_ = false;
+    handle_ = fd < 0 ? kNoHandle : fd;
+    return fd >= 0;
+}
+
+bool ByteFile::CreateUnnamed(const std::filesystem::path& folder, int& error) {
+    if (IsOpen()) {
+        Release(handle_);
+    }
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    error = fd < 0 ? errno : 0;
+    path_ = folder;
+    written_ = false;
+    transient_ = false;
     handle_ = fd < 0 ? kNoHandle : fd;
     return fd >= 0;
 }
@@ -70,6 +85,7 @@ bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Lin
     error = fd < 0 ? errno : 0;
     path_ = path;
     written_ = false;
+    transient_ = false;
     handle_ = fd < 0 ? kNoHandle : fd;
     return fd >= 0;
 }
@@ -139,6 +155,51 @@ void ByteFile::Write(const void* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(Fd(handle_), bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (n == 0) {
+            Fail(ENOSPC);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+size_t ByteFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
+    if (offset < 0) {
+        Fail(EINVAL);
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(Fd(handle_), bytes + done, size - done,
+                                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+void ByteFile::WriteAt(int64_t offset, const void* data, size_t size) {
+    if (offset < 0) {
+        Fail(EINVAL);
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(Fd(handle_), bytes + done, size - done,
+                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <utility>
 
 #include "platform/byte_file.h"
@@ -55,6 +57,21 @@ HANDLE OpenWritable(const std::filesystem::path& path, ByteFile::Links links, Fi
     return handle;
 }
 
+// The OVERLAPPED that tells ReadFile and WriteFile where to start.
+OVERLAPPED At(int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    return at;
+}
+
+// A name for a work file that no other file of this folder has yet, if CREATE_NEW agrees.
+std::wstring WorkFileName() {
+    static std::atomic<unsigned> made{0};
+    return L"wayload-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(made.fetch_add(1)) + L".tmp";
+}
+
 }  // namespace
 
 void ByteFile::Release(intptr_t handle) {
@@ -67,6 +84,7 @@ bool ByteFile::OpenForReading(const std::filesystem::path& path, int& error) {
     }
     path_ = path;
     written_ = false;
+    transient_ = false;
     HANDLE handle =
         ::CreateFileW(ExtendedPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -100,6 +118,39 @@ bool ByteFile::CreateForWriting(const std::filesystem::path& path, int& error, L
     return true;
 }
 
+bool ByteFile::CreateUnnamed(const std::filesystem::path& folder, int& error) {
+    if (IsOpen()) {
+        Release(handle_);
+    }
+    path_ = folder;
+    written_ = false;
+    transient_ = false;
+    handle_ = kNoHandle;
+    CreationSecurity security(FileAccess::kOwnerOnly);
+    if (!security.ok()) {
+        error = static_cast<int>(::GetLastError());
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // CREATE_NEW: a made-up name never takes another file's place.
+        HANDLE handle = ::CreateFileW(
+            ExtendedPath(folder / WorkFileName()).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+            kShareAll, security.attributes(), CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            error = 0;
+            handle_ = Kept(handle);
+            transient_ = true;
+            return true;
+        }
+        error = static_cast<int>(::GetLastError());
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    return false;
+}
+
 bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Links links,
                               FileAccess access) {
     if (IsOpen()) {
@@ -107,6 +158,7 @@ bool ByteFile::OpenForWriting(const std::filesystem::path& path, int& error, Lin
     }
     path_ = path;
     written_ = false;
+    transient_ = false;
     HANDLE handle = OpenWritable(path, links, access, error);
     handle_ = handle == INVALID_HANDLE_VALUE ? kNoHandle : Kept(handle);
     return IsOpen();
@@ -194,6 +246,52 @@ void ByteFile::Write(const void* data, size_t size) {
     }
 }
 
+size_t ByteFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
+    if (offset < 0) {
+        Fail(ERROR_NEGATIVE_SEEK);
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
+        OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+        if (!::ReadFile(Native(handle_), bytes + done, piece, &got, &at)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF) {
+                break;
+            }
+            Fail(static_cast<int>(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+void ByteFile::WriteAt(int64_t offset, const void* data, size_t size) {
+    if (offset < 0) {
+        Fail(ERROR_NEGATIVE_SEEK);
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    written_ = true;
+    while (done < size) {
+        DWORD put = 0;
+        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
+        OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+        if (!::WriteFile(Native(handle_), bytes + done, piece, &put, &at)) {
+            Fail(static_cast<int>(::GetLastError()));
+        }
+        if (put == 0) {
+            Fail(ERROR_DISK_FULL);
+        }
+        done += put;
+    }
+}
+
 void ByteFile::Truncate(int64_t length) {
     // SetEndOfFile cuts at the file pointer; the position is kept as ftruncate keeps it.
     const int64_t at = Position();
@@ -218,9 +316,10 @@ void ByteFile::Close() {
     HANDLE handle = Native(std::exchange(handle_, kNoHandle));
     // An unprivileged user cannot flush a whole volume on Windows: each written file is brought
     // onto the device here instead (see DeviceFlush).
-    const bool flushed = !written_ || ::FlushFileBuffers(handle);
+    const bool flushed = !written_ || transient_ || ::FlushFileBuffers(handle);
     const DWORD flushError = flushed ? 0 : ::GetLastError();
     written_ = false;
+    transient_ = false;
     if (!::CloseHandle(handle)) {
         Fail(static_cast<int>(::GetLastError()));
     }

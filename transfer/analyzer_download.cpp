@@ -128,6 +128,7 @@ TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& 
     // partial file and an earlier export of that name as it was.
     StagedFile staged(*target);
     BDL::ContainerFile container;
+    container.SetWorkFolder(FolderOf(*target));
     if (!staged.ok() || !container.Create(staged.path())) {
         const std::u16string reason = staged.ok() ? container.LastError() : staged.error();
         ShowError(ui, Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, shownPath, reason}));

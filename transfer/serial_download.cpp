@@ -88,6 +88,7 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
     // partial file and an earlier export of that name as it was.
     StagedFile staged(*target);
     BDL::ContainerFile container;
+    container.SetWorkFolder(FolderOf(*target));
     if (!staged.ok() || !container.Create(staged.path())) {
         const std::u16string reason = staged.ok() ? container.LastError() : staged.error();
         progress.reset();

@@ -56,6 +56,8 @@ TEST_F(CliTest, PackListExtractVerifyRoundTrip) {
 
     Outcome json = RunCli(temp.path(), {"list", "--json", "out.rdx"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
+    // Written item by item, in exactly the layout of the library's own indented dump.
+    EXPECT_EQ(json.out, nlohmann::ordered_json::parse(json.out).dump(2) + "\n");
     const auto document = nlohmann::json::parse(json.out);
     EXPECT_EQ(document["version"], 1);
     ASSERT_EQ(document["projects"].size(), 2u);
@@ -76,6 +78,33 @@ TEST_F(CliTest, PackListExtractVerifyRoundTrip) {
     Outcome verify = RunCli(temp.path(), {"verify", "out.rdx"});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
     EXPECT_EQ(verify.out, "out.rdx: 2 projects, 3 files, 200015 bytes restored\n");
+}
+
+// --jobs chooses how many files are worked on at once; nothing else changes.
+TEST_F(CliTest, JobsChangeNothingButHowManyFilesAreWorkedOnAtOnce) {
+    WriteFile(temp / "D1" / "sub" / "big.bin", wl::test::CompressibleBytes(3000000, 2));
+    for (int i = 0; i < 50; ++i) {
+        WriteFile(temp / "D1" / "many" / std::to_string(i), wl::test::RandomBytes(100 * i, i));
+    }
+    std::string first;
+    for (const char* jobs : {"1", "2", "5"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(temp / "dest");
+        ASSERT_EQ(RunCli(temp.path(), {"pack", "--jobs", jobs, "out.rdx", "R1", "D1"}).exitCode, 0);
+        const std::string bytes = ReadFile(temp / "out.rdx");
+        if (first.empty()) {
+            first = bytes;
+        }
+        EXPECT_TRUE(bytes == first);
+        const Outcome verify = RunCli(temp.path(), {"verify", "--jobs", jobs, "out.rdx"});
+        EXPECT_EQ(verify.exitCode, 0) << verify.err;
+        const Outcome extract = RunCli(temp.path(), {"extract", "--jobs", jobs, "out.rdx", "dest"});
+        ASSERT_EQ(extract.exitCode, 0) << extract.err;
+        EXPECT_EQ(TreeSnapshot(temp / "dest" / "D1"), TreeSnapshot(temp / "D1"));
+    }
+    const Outcome none = RunCli(temp.path(), {"pack", "--jobs", "0", "out.rdx", "R1"});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(ReadFile(temp / "out.rdx") == first);
 }
 
 TEST_F(CliTest, AFailedPackLeavesAnEarlierFileUntouchedAndNoPartialFile) {
@@ -269,22 +298,26 @@ TEST_F(CliTest, MemoryRunningOutIsOneLineAndExitOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #endif
-    // A table of contents of 40,000 items, far more than the limit leaves room for.
-    std::u16string table = u"<ProjectList><Projects><Project><Name>P</Name><Items>";
+    // A table of contents of 40,000 items with long names, in the form the writer makes: read as
+    // it streams in, its records alone take more than the limit leaves room for.
+    const std::u16string longName(200, u'd');
+    std::u16string table = u"<ProjectList><Ver>1</Ver>\n<Projects><Project><Name>P</Name>\n<Items>";
     for (int i = 0; i < 40000; ++i) {
-        table += u"<ProjectItem><Name>\\d" + wl::AsciiToUtf16(std::to_string(i)) +
-                 u"</Name><Type>1</Type></ProjectItem>\n";
+        table += u"<ProjectItem><Name>\\" + longName + wl::AsciiToUtf16(std::to_string(i)) +
+                 u"</Name>\n<Type>1</Type>\n<Size>0</Size>\n<CompSize>0</CompSize>\n<Pos>0</Pos>\n"
+                 u"</ProjectItem>\n";
     }
-    table += u"</Items></Project></Projects></ProjectList>";
+    table += u"</Items>\n<Type>1</Type>\n</Project>\n</Projects>\n</ProjectList>\n";
     WriteFile(temp / "many.rdx", wl::test::Utf16Le(table) + std::string(8, '\0'));
-    // And a tree of 15,000 files to pack, a measured-data folder of an analyzer. Its records
-    // must outgrow the limit.
+    // And a tree of 20,000 files with long names to pack, a measured-data folder of an analyzer.
+    // Its records must outgrow the limit.
     const fs::path many = temp / "drive" / "TKBanalyser" / "Many";
-    for (int folder = 0; folder < 15; ++folder) {
-        const fs::path sub = many / std::to_string(folder);
+    const std::string longFileName(200, 'f');
+    for (int folder = 0; folder < 20; ++folder) {
+        const fs::path sub = many / (std::to_string(folder) + longFileName);
         fs::create_directories(sub);
         for (int i = 0; i < 1000; ++i) {
-            WriteFile(sub / std::to_string(i), "");
+            WriteFile(sub / (std::to_string(i) + longFileName), "");
         }
     }
     WriteFile(temp / "out.rdx", "earlier");

@@ -113,7 +113,8 @@ TEST(ImageStream, MakesTheBytesOfTheWholeBufferImage) {
             ASSERT_TRUE(input.OpenForReading(folder / "in", error));
             ASSERT_TRUE(output.CreateForWriting(folder / "out", error));
             int64_t imageLength = 0;
-            ASSERT_EQ(compressor.Compress(input, static_cast<uint32_t>(size), output, imageLength),
+            FileImageSink sink(output);
+            ASSERT_EQ(compressor.Compress(input, static_cast<uint32_t>(size), sink, imageLength),
                       ImageCompressor::Outcome::kCompressed);
             output.Close();
             const std::string streamed = test::ReadFile(folder / "out");
@@ -127,7 +128,7 @@ TEST(ImageStream, MakesTheBytesOfTheWholeBufferImage) {
             ASSERT_TRUE(image.OpenForReading(folder / "out", error));
             ASSERT_TRUE(restored.CreateForWriting(folder / "restored", error));
             int64_t produced = 0;
-            EXPECT_EQ(restorer.Restore(image, imageLength, static_cast<int64_t>(size), &restored,
+            EXPECT_EQ(restorer.Restore(image, 0, imageLength, static_cast<int64_t>(size), &restored,
                                        produced),
                       ImageRestorer::Outcome::Restored);
             restored.Close();
@@ -164,7 +165,8 @@ TEST(ImageStream, RefusesStreamsThatNeedMoreRoomOrEndEarly) {
         int error = 0;
         ASSERT_TRUE(input.OpenForReading(folder / "image", error));
         int64_t produced = 0;
-        EXPECT_EQ(restorer.Restore(input, c.imageLength, c.capacity, nullptr, produced), c.expected)
+        EXPECT_EQ(restorer.Restore(input, 0, c.imageLength, c.capacity, nullptr, produced),
+                  c.expected)
             << c.what;
     }
 }

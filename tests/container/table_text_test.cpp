@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/utf16.h"
+#include "container/canonical_text.h"
 #include "container/container_model.h"
 #include "platform/file_error.h"
 #include "tests/support/temp_folder.h"
@@ -113,6 +116,11 @@ TEST(TableText, PiecesOfAnySizeKeepWhatReadingTheWholeTextSees) {
                                           text, pieceBytes));
                 EXPECT_EQ(text, c.kept);
                 EXPECT_EQ(ReadBack(text), ReadBack(WholeText(c.bytes)));
+
+                BDL::ProjectList list;
+                ASSERT_TRUE(ReadTable(file, static_cast<int64_t>(lead),
+                                      static_cast<int64_t>(c.bytes.size()), list, pieceBytes));
+                EXPECT_EQ(list.ToText(), ReadBack(WholeText(c.bytes)));
             }
         }
     }
@@ -151,6 +159,131 @@ TEST(TableText, AFileThatEndsBeforeTheTableFailsUnlessANulCameFirst) {
         EXPECT_EQ(ReadTableText(file, 0, static_cast<int64_t>(c.bytes.size()) + 100, u"ProjectList",
                                 text, 8),
                   c.read);
+    }
+}
+
+// The text of a list, offered in pieces of a fixed size.
+class StringPieces : public TextPieces {
+  public:
+    StringPieces(std::u16string text, size_t size) : text_(std::move(text)), size_(size) {}
+    bool Next(std::u16string& text) override {
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        text.append(text_, at_, size_);
+        at_ += size_;
+        return true;
+    }
+
+  private:
+    std::u16string text_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+BDL::ProjectList& SampleList(BDL::ProjectList& list) {
+    for (const char16_t* name : {u"R1", u"a&$&gt##b <c>", u""}) {
+        auto project = std::make_unique<BDL::Project>();
+        project->name = name;
+        project->type = 2;
+        for (int i = 0; i < 3; ++i) {
+            auto item = std::make_unique<BDL::ProjectItem>();
+            item->name = u"\\d<" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u">";
+            item->type = i % 2;
+            item->size = 1000 * i;
+            item->compSize = -i;
+            item->pos = INT64_MAX - i;
+            project->items.Append(std::move(item));
+        }
+        list.projects.Append(std::move(project));
+    }
+    return list;
+}
+
+// What the writer makes is read as it streams in, in pieces of any size; what it never makes is
+// refused at once, for the general reader to read.
+TEST(CanonicalText, ReadsWhatTheWriterMakesAndNothingElse) {
+    BDL::ProjectList written;
+    const std::u16string text = SampleList(written).ToText();
+    for (const size_t size : {1, 2, 5, 64, 100000}) {
+        // Line feeds are gone by then: the decoder drops them.
+        StringPieces pieces(WithoutLineFeeds(text), size);
+        CanonicalTextReader reader(pieces);
+        BDL::ProjectList read;
+        EXPECT_TRUE(read.ReadCanonical(reader) && reader.AtEnd()) << size;
+        EXPECT_EQ(read.ToText(), text);
+    }
+    const std::u16string item =
+        u"<ProjectItem><Name>n</Name><Type>0</Type><Size>1</Size><CompSize>2</CompSize>"
+        u"<Pos>3</Pos></ProjectItem>";
+    const auto table = [](const std::u16string& items) {
+        return u"<ProjectList><Ver>1</Ver><Projects><Project><Name>P</Name><Items>" + items +
+               u"</Items><Type>1</Type></Project></Projects></ProjectList>";
+    };
+    const std::u16string refused[] = {
+        u"<ProjectList><Projects></Projects></ProjectList>",  // no Ver
+        table(item) + u"tail",
+        table(item + u" "),  // text between elements
+        table(u"<ProjectItem><Type>0</Type><Name>n</Name><Size>1</Size><CompSize>2</CompSize>"
+              u"<Pos>3</Pos></ProjectItem>"),  // fields out of order
+        table(u"<ProjectItem><Name>n</Name><Type>0</Type><Size>1</Size><CompSize>2</CompSize>"
+              u"<Pos>3</Pos><Foo></Foo></ProjectItem>"),  // a field of no record
+        table(item + u"<Foo></Foo>"),                     // a foreign record in a list
+        table(item).substr(0, 60),                        // cut short
+        // An element nested in one of its own name, which the general reader pairs otherwise.
+        u"<ProjectList><Ver>1</Ver><Projects><Project><Name>P</Name><Items><Items></Items>"
+        u"</Items><Type>1</Type></Project></Projects></ProjectList>",
+    };
+    for (const std::u16string& odd : refused) {
+        StringPieces pieces(odd, 7);
+        CanonicalTextReader reader(pieces);
+        BDL::ProjectList read;
+        EXPECT_FALSE(read.ReadCanonical(reader) && reader.AtEnd()) << Utf16ToUtf8(odd);
+    }
+}
+
+// Tables damaged in every way a byte can be: cut, changed, or with tags and text put in. Read in
+// pieces, each must give exactly the projects the general reader finds in the whole text.
+TEST(TableText, DamagedTablesReadAsTheWholeTextReads) {
+    BDL::ProjectList written;
+    const std::u16string text = SampleList(written).ToText();
+    const std::u16string inserts[] = {
+        u"<",         u">", u"</Project>", u"<Items>",        u"</Items>",
+        u"<Project>", u"x", u"\n",         u"</ProjectList>", u"<Ver>"};
+    std::vector<std::u16string> damaged;
+    for (size_t at = 0; at <= text.size(); at += 3) {
+        damaged.push_back(text.substr(0, at));
+        if (at < text.size()) {
+            damaged.push_back(text.substr(0, at) + text.substr(at + 1));
+        }
+        damaged.push_back(text.substr(0, at) + inserts[at % std::size(inserts)] + text.substr(at));
+    }
+    std::mt19937 random(77);
+    for (int i = 0; i < 300; ++i) {
+        std::u16string copy = text;
+        copy[random() % copy.size()] = u"<>/aP\n "[random() % 7];
+        damaged.push_back(copy);
+    }
+    // All in one file, one after the other: the reader keeps to the bytes it is given.
+    std::string all;
+    std::vector<size_t> starts;
+    for (const std::u16string& table : damaged) {
+        starts.push_back(all.size());
+        all += Utf16Le(table);
+    }
+    starts.push_back(all.size());
+    TempFolder temp;
+    WriteFile(temp / "c", all);
+    ByteFile file;
+    int error = 0;
+    ASSERT_TRUE(file.OpenForReading(temp / "c", error));
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        // Small pieces split tags and values; large ones hold the whole table.
+        const size_t pieceBytes = i % 2 == 0 ? 14 : kTablePieceBytes;
+        BDL::ProjectList list;
+        ASSERT_TRUE(ReadTable(file, static_cast<int64_t>(starts[i]),
+                              static_cast<int64_t>(starts[i + 1] - starts[i]), list, pieceBytes));
+        ASSERT_EQ(list.ToText(), ReadBack(damaged[i])) << Utf16ToUtf8(damaged[i]);
     }
 }
 

@@ -83,7 +83,7 @@ TEST(SplitElements, FailsOnAnUnclosedOrSelfNestedElementKeepingEarlierPairs) {
 // A record with one field of each kind, to exercise the framework apart from the container.
 class Sample : public ISDStructure {
   public:
-    Sample() : ISDStructure(u"Sample") { DeclareFields(); }
+    Sample() : ISDStructure(u"Sample", FieldTableOf<Sample>()) { Declare(); }
     std::u16string text;
     int32_t small;
     int64_t big;
