@@ -7,8 +7,8 @@
 #
 #   serial_under_wine.sh LINUX_BUILD WINDOWS_CLI WINE
 set -euo pipefail
-linux_build=$1
-windows_cli=$2
+linux_build=$(realpath "$1")
+windows_cli=$(realpath "$2")
 wine=$3
 sim=$linux_build/sim/wayload-instrument-sim
 if [ ! -x "$sim" ]; then
@@ -37,8 +37,9 @@ cli() {
     "$wine" "$windows_cli" "$@"
 }
 
-# The prefix is started before a link goes in (wine's mount manager renews the COM links as it
-# starts); its folder of device links is the one drive C: lies in.
+# The prefix is started before a link goes in: as it starts, wine's mount manager makes the links
+# of the machine's own serial ports (COM1 for /dev/ttyS0 and on) over whatever is there. Its
+# folder of device links is the one drive C: lies in.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 dosdevices=$(dirname "$("$wine" winepath -u 'C:\' | tr -d '\r')")
 [ -d "$dosdevices" ] || fail "no dosdevices folder in the wine prefix: $dosdevices"
@@ -49,25 +50,22 @@ start_sim() {
     local number link pid
     for ((number = 100 + $$ % 100; number < 250; number++)); do
         link=$dosdevices/com$number
-        if [ -e "$link" ] || [ -L "$link" ]; then
-            continue
+        if [ ! -e "$link" ] && [ ! -L "$link" ]; then
+            break
         fi
-        "$sim" "$@" --link "$link" >/dev/null &
-        pid=$!
-        for _ in $(seq 100); do
-            if [ -L "$link" ] || ! kill -0 "$pid" 2>/dev/null; then
-                break
-            fi
-            sleep 0.05
-        done
-        if [ -L "$link" ] && kill -0 "$pid" 2>/dev/null; then
-            sims+=("$pid")
-            port=COM$number
-            return
-        fi
-        wait "$pid" 2>/dev/null || true
     done
-    fail "no free COM port for the simulator"
+    [ "$number" -lt 250 ] || fail "no free COM port for the simulator"
+    "$sim" "$@" --link "$link" >/dev/null &
+    pid=$!
+    sims+=("$pid")
+    for _ in $(seq 200); do
+        if [ -L "$link" ] || ! kill -0 "$pid" 2>/dev/null; then
+            break
+        fi
+        sleep 0.05
+    done
+    [ -L "$link" ] && kill -0 "$pid" 2>/dev/null || fail "the simulator did not start on $link"
+    port=COM$number
 }
 
 stop_sims() {
