@@ -24,6 +24,17 @@ bool IsKnownDescription(std::string_view description) {
         [&](const InstrumentModel& row) { return description == row.usbDescription; });
 }
 
+// The text between double quotes; built by appending, which GCC's optimiser does not mistake for
+// overlapping copies as it does "\"" + std::string(...).
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 // "T7300-III, T7300-IV, T7300-EX, T7310": each description once, in the table's order.
 std::string KnownDescriptions() {
     std::string list;
@@ -59,16 +70,15 @@ PortSetting ParsePortSetting(std::string_view text) {
         const std::string_view description = Trimmed(entry.substr(0, equals));
         const std::string_view path = Trimmed(entry.substr(equals + 1));
         if (description.empty()) {
-            return {{}, "\"" + std::string(entry) + "\" names no converter before \"=\""};
+            return {{}, Quoted(entry) + " names no converter before \"=\""};
         }
         if (!IsKnownDescription(description)) {
             return {{},
-                    "\"" + std::string(description) +
-                        "\" is no converter description of the instruments (" +
+                    Quoted(description) + " is no converter description of the instruments (" +
                         KnownDescriptions() + ")"};
         }
         if (path.empty()) {
-            return {{}, "\"" + std::string(entry) + "\" names no device after \"=\""};
+            return {{}, Quoted(entry) + " names no device after \"=\""};
         }
         setting.ports.push_back({std::string(description), std::string(path)});
     }
