@@ -295,8 +295,8 @@ TEST_F(CliTest, MemoryRunningOutIsOneLineAndExitOne) {
     if (kOnWindows) {
         GTEST_SKIP() << "the limit on the program's address space is Linux's setrlimit";
     }
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves far more address space than the limit allows";
 #endif
     // A table of contents of 40,000 items with long names, in the form the writer makes: read as
     // it streams in, its records alone take more than the limit leaves room for.
