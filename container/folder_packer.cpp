@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/format.h"
 #include "container/item_names.h"
 #include "container/ordered_work.h"
+#include "fs/file_ops.h"
 #include "platform/file_error.h"
 
 namespace wl {
@@ -19,8 +22,17 @@ constexpr size_t kJobsAheadPerThread = 64;
 // Image bytes that may wait in memory for their turn, per thread.
 constexpr size_t kWaitingBytesPerThread = 4 * kImageStreamBufferSize;
 
+// Files at least this long are compressed first, largest first, on a thread of their own: a large
+// file listed last would otherwise end the packing with one thread compressing it and the other
+// cores idle. Their images wait in unnamed work files until their turn.
+constexpr int64_t kEarlyFileBytes = 4 * static_cast<int64_t>(kImageStreamBufferSize);
+// Images made early that may wait for their turn at once; each holds a work file open.
+constexpr size_t kEarlyImagesWaiting = 8;
+
 // A running job gives up: the packing it belongs to has ended.
 struct Stopped {};
+// An image made early is given up: no work file can hold it, or the packing has ended.
+struct GiveUp {};
 
 // A piece of an image waiting for its turn: bytes in memory, or a range of the job's spill file.
 struct Piece {
@@ -46,6 +58,20 @@ struct FileJob {
     bool spillRefused = false;
 };
 
+// A large file compressed ahead of its turn. Waiting: not begun; taken: its job compresses it (or
+// has adopted the image made early); running; made: what compressing it gave (the image in its
+// job's spill file, a reason, or what it threw) waits for its job; given up: its job compresses it.
+struct EarlyImage {
+    enum class State { kWaiting, kTaken, kRunning, kMade, kGivenUp };
+    size_t index = 0;
+    int64_t size = 0;
+    std::filesystem::path path;
+    State state = State::kWaiting;
+    // Made only once the file is taken up, so that waiting ones stay small.
+    std::unique_ptr<FileJob> job;
+    std::exception_ptr thrown;
+};
+
 // One call of Pack.
 class PackRun {
   public:
@@ -65,6 +91,18 @@ class PackRun {
         }
         slots_.resize(window_);
     }
+    PackRun(const PackRun&) = delete;
+    PackRun& operator=(const PackRun&) = delete;
+    ~PackRun() {
+        if (earlyThread_.joinable()) {
+            {
+                auto lock = work_.Lock();
+                earlyEnds_ = true;
+            }
+            work_.NotifyJobs();
+            earlyThread_.join();
+        }
+    }
 
     bool Pack(BDL::Project& project, const std::filesystem::path& folder, I_InfoWnd* progress,
               double from, double to, std::filesystem::path& failed, std::u16string& reason);
@@ -75,6 +113,18 @@ class PackRun {
     void SubmitAhead(BDL::Project& project, const std::filesystem::path& folder);
     // The job: compresses one file. Runs on a thread, or on the calling thread alone.
     void Run(size_t index, unsigned thread);
+    // Opens the job's file and hands its image to `sink`; the outcome goes into the job.
+    void CompressFile(FileJob& job, ImageCompressor& compressor, ImageSink& sink);
+    // The early thread: finds the large files not yet handed to the threads and compresses them,
+    // largest first, into work files.
+    void MakeEarlyImages(const BDL::Project& project, const std::filesystem::path& folder);
+    std::vector<EarlyImage> SurveyLargeFiles(const BDL::Project& project,
+                                             const std::filesystem::path& folder);
+    // False when the image was given up.
+    bool MakeEarlyImage(EarlyImage& image, ImageCompressor& compressor);
+    bool EarlyStopping(size_t index);
+    // For job `index`: true when an image made early answers it (waiting for one being made).
+    bool AdoptEarlyImage(size_t index, FileJob& job);
     // Hands a piece of job `index`'s image on: to the calling thread, or into its spill file.
     void Take(size_t index, FileJob& job, const uint8_t* data, size_t size, bool last);
     bool Spill(FileJob& job, const uint8_t* data, size_t size);
@@ -97,13 +147,26 @@ class PackRun {
     size_t head_ = 0;
     size_t waiting_ = 0;
     int jobsWaiting_ = 0;
-    OrderedWork work_;  // last: its threads end before what they use goes
+    // The large files in job order, once surveyed; under the work's lock.
+    std::vector<EarlyImage> early_;
+    bool surveyed_ = false;
+    bool earlyEnds_ = false;
+    size_t earlyWaiting_ = 0;
+    std::thread earlyThread_;  // ended by the destructor, before anything else goes
+    OrderedWork work_;         // last: its threads end before what they use goes
 };
 
 bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I_InfoWnd* progress,
                    double from, double to, std::filesystem::path& failed, std::u16string& reason) {
     const size_t n = static_cast<size_t>(project.items.Count());
     int64_t position = container_.SeekToEnd();
+    if (work_.parallel() && !workFolder_.empty()) {
+        try {
+            earlyThread_ = std::thread(&PackRun::MakeEarlyImages, this, std::cref(project), folder);
+        } catch (const std::system_error&) {
+            // No thread for it: the large files are compressed in their turn.
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
         ReportItemProgress(progress, from, to, i, n);
         BDL::ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
@@ -162,6 +225,31 @@ void PackRun::SubmitAhead(BDL::Project& project, const std::filesystem::path& fo
 
 void PackRun::Run(size_t index, unsigned thread) {
     FileJob& job = slots_[index % window_];
+    if (!work_.parallel()) {
+        FileImageSink sink(container_);
+        CompressFile(job, ownCompressor_, sink);
+        return;
+    }
+    if (AdoptEarlyImage(index, job)) {
+        return;
+    }
+    class WaitingSink : public ImageSink {
+      public:
+        WaitingSink(PackRun& run, size_t index, FileJob& job)
+            : run_(run), index_(index), job_(job) {}
+        void Take(const uint8_t* data, size_t size, bool last) override {
+            run_.Take(index_, job_, data, size, last);
+        }
+
+      private:
+        PackRun& run_;
+        size_t index_;
+        FileJob& job_;
+    } sink(*this, index, job);
+    CompressFile(job, *compressors_[thread], sink);
+}
+
+void PackRun::CompressFile(FileJob& job, ImageCompressor& compressor, ImageSink& sink) {
     ByteFile input;
     int openError = SystemErrorOf(std::make_error_code(std::errc::no_such_file_or_directory));
     if (job.path.empty() || !input.OpenForReading(job.path, openError)) {
@@ -176,29 +264,7 @@ void PackRun::Run(size_t index, unsigned thread) {
     }
     // A read error of the packed file raises its file error, which reaches the caller with the
     // cause and the file it struck.
-    ImageCompressor::Outcome outcome;
-    if (work_.parallel()) {
-        class WaitingSink : public ImageSink {
-          public:
-            WaitingSink(PackRun& run, size_t index, FileJob& job)
-                : run_(run), index_(index), job_(job) {}
-            void Take(const uint8_t* data, size_t size, bool last) override {
-                run_.Take(index_, job_, data, size, last);
-            }
-
-          private:
-            PackRun& run_;
-            size_t index_;
-            FileJob& job_;
-        } sink(*this, index, job);
-        outcome = compressors_[thread]->Compress(input, static_cast<uint32_t>(job.length), sink,
-                                                 job.imageLength);
-    } else {
-        FileImageSink sink(container_);
-        outcome = ownCompressor_.Compress(input, static_cast<uint32_t>(job.length), sink,
-                                          job.imageLength);
-    }
-    switch (outcome) {
+    switch (compressor.Compress(input, static_cast<uint32_t>(job.length), sink, job.imageLength)) {
         case ImageCompressor::Outcome::kCompressed:
             job.packed = true;
             break;
@@ -210,6 +276,164 @@ void PackRun::Run(size_t index, unsigned thread) {
             job.reason = u"it could not be compressed";
             break;
     }
+}
+
+void PackRun::MakeEarlyImages(const BDL::Project& project, const std::filesystem::path& folder) {
+    std::vector<EarlyImage> found;
+    std::vector<size_t> largestFirst;
+    std::unique_ptr<ImageCompressor> compressor;
+    try {
+        found = SurveyLargeFiles(project, folder);
+        largestFirst.reserve(found.size());
+        compressor = std::make_unique<ImageCompressor>();
+    } catch (const std::exception&) {
+        return;  // no memory for it: the large files are compressed in their turn
+    }
+    auto lock = work_.Lock();
+    // Only files no thread has been given yet, so that none is compressed twice.
+    std::erase_if(found, [&](const EarlyImage& image) { return image.index < work_.submitted(); });
+    early_ = std::move(found);
+    surveyed_ = true;
+    for (size_t i = 0; i < early_.size(); ++i) {
+        largestFirst.push_back(i);
+    }
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [&](size_t a, size_t b) { return early_[a].size > early_[b].size; });
+    for (const size_t i : largestFirst) {
+        work_.WaitForCaller(lock,
+                            [&] { return earlyEnds_ || earlyWaiting_ < kEarlyImagesWaiting; });
+        EarlyImage& image = early_[i];
+        if (earlyEnds_) {
+            return;
+        }
+        if (image.state != EarlyImage::State::kWaiting || work_.StoppingLocked(image.index)) {
+            continue;
+        }
+        image.state = EarlyImage::State::kRunning;
+        lock.unlock();
+        const bool made = MakeEarlyImage(image, *compressor);
+        lock.lock();
+        image.state = made ? EarlyImage::State::kMade : EarlyImage::State::kGivenUp;
+        earlyWaiting_ += made ? 1 : 0;
+        work_.NotifyJobs();
+        if (!made) {
+            return;  // no work file holds more: the rest are compressed in their turn
+        }
+    }
+}
+
+std::vector<EarlyImage> PackRun::SurveyLargeFiles(const BDL::Project& project,
+                                                  const std::filesystem::path& folder) {
+    std::vector<EarlyImage> found;
+    const int count = project.items.Count();
+    size_t index = 0;
+    for (int i = 0; i < count; ++i) {
+        const BDL::ProjectItem& item = *project.items.Get(i);
+        if (item.type != BDL::ProjectItem::kFile) {
+            continue;
+        }
+        const size_t job = index++;
+        if (job % 1024 == 0 && EarlyStopping(job)) {
+            return {};
+        }
+        const auto relative = RelativePathFromItemName(item.name);
+        if (!relative) {
+            continue;
+        }
+        std::filesystem::path path = folder / *relative;
+        const int64_t size = FileSizeAt(path);
+        if (size >= kEarlyFileBytes) {
+            EarlyImage image;
+            image.index = job;
+            image.size = size;
+            image.path = std::move(path);
+            found.push_back(std::move(image));
+        }
+    }
+    return found;
+}
+
+bool PackRun::MakeEarlyImage(EarlyImage& image, ImageCompressor& compressor) {
+    class SpillingSink : public ImageSink {
+      public:
+        SpillingSink(PackRun& run, EarlyImage& image) : run_(run), image_(image) {}
+        void Take(const uint8_t* data, size_t size, bool) override {
+            if (run_.EarlyStopping(image_.index) || !run_.Spill(*image_.job, data, size)) {
+                throw GiveUp();
+            }
+        }
+
+      private:
+        PackRun& run_;
+        EarlyImage& image_;
+    } sink(*this, image);
+    try {
+        image.job = std::make_unique<FileJob>();
+        image.job->path = image.path;
+        CompressFile(*image.job, compressor, sink);
+    } catch (const FileError&) {
+        // Reading the file failed: its job tells it in its turn, as if it had read it itself.
+        image.job.reset();
+        image.thrown = std::current_exception();
+        return true;
+    } catch (...) {
+        image.job.reset();  // given up (no work file, no memory, the packing ended)
+        return false;
+    }
+    if (!image.job->packed) {
+        image.job->spill = ByteFile();  // no part of a failed image is written
+    }
+    return true;
+}
+
+bool PackRun::EarlyStopping(size_t index) {
+    auto lock = work_.Lock();
+    return earlyEnds_ || work_.StoppingLocked(index);
+}
+
+bool PackRun::AdoptEarlyImage(size_t index, FileJob& job) {
+    auto lock = work_.Lock();
+    if (!surveyed_) {
+        return false;
+    }
+    const auto found = std::lower_bound(
+        early_.begin(), early_.end(), index,
+        [](const EarlyImage& image, size_t wanted) { return image.index < wanted; });
+    if (found == early_.end() || found->index != index) {
+        return false;
+    }
+    EarlyImage& image = *found;
+    if (image.state == EarlyImage::State::kWaiting) {
+        image.state = EarlyImage::State::kTaken;
+        return false;
+    }
+    work_.WaitForCaller(lock, [&] {
+        return earlyEnds_ || work_.StoppingLocked(index) ||
+               image.state != EarlyImage::State::kRunning;
+    });
+    if (earlyEnds_ || work_.StoppingLocked(index)) {
+        throw Stopped();
+    }
+    if (image.state != EarlyImage::State::kMade) {
+        return false;  // given up: compressed here
+    }
+    image.state = EarlyImage::State::kTaken;
+    --earlyWaiting_;
+    work_.NotifyJobs();  // room for the next one made early
+    if (image.thrown) {
+        std::rethrow_exception(image.thrown);
+    }
+    const std::unique_ptr<FileJob> made = std::move(image.job);
+    job.packed = made->packed;
+    job.reason = made->reason;
+    job.length = made->length;
+    job.imageLength = made->imageLength;
+    if (job.packed && made->spilled > 0) {
+        job.spill = std::move(made->spill);
+        job.spilled = made->spilled;
+        job.pieces.push_back({{}, 0, job.spilled});
+    }
+    return true;
 }
 
 void PackRun::Take(size_t index, FileJob& job, const uint8_t* data, size_t size, bool last) {

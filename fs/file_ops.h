@@ -42,6 +42,9 @@ bool PathExists(const std::filesystem::path& path);
 enum class PathKind { kNothing, kLink, kFolder, kOther };
 PathKind KindAt(const std::filesystem::path& path);
 
+// The size of the file at `path`, links followed; -1 when it is no file or cannot be asked.
+int64_t FileSizeAt(const std::filesystem::path& path);
+
 // `name` may hold the wildcards * and ? in its last component: true when the first entry that
 // matches exists and is not a folder.
 bool FileExists(const std::filesystem::path& name);

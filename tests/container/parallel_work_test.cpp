@@ -130,10 +130,15 @@ TEST(ParallelWork, TheFirstFileThatFailsInPackingOrderIsTold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder temp;
-        for (int i = 0; i < 60; ++i) {
+        // More files than the threads take up ahead, so that the spoiled ones, far down the
+        // order, are met first by the thread that compresses large files ahead of their turn
+        // (a file too large is one to it).
+        for (int i = 0; i < 300; ++i) {
+            const auto seed = static_cast<uint32_t>(i);
             WriteFile(temp / "R" / ("f" + std::to_string(i)),
-                      i % 7 == 0 ? wl::test::RandomBytes(700000, static_cast<uint32_t>(i))
-                                 : wl::test::CompressibleBytes(20000, static_cast<uint32_t>(i)));
+                      i < 60 && i % 7 == 0
+                          ? wl::test::RandomBytes(700000, seed)
+                          : wl::test::CompressibleBytes(i < 60 ? 20000 : 2000, seed));
         }
         WriteFile(temp / "G" / "g", "packed after the failure");
         const std::vector<fs::path> files = FilesInPackingOrder(temp / "R");
@@ -142,8 +147,8 @@ TEST(ParallelWork, TheFirstFileThatFailsInPackingOrderIsTold) {
             SCOPED_TRACE(jobs);
             const fs::path folder = temp / ("R" + std::to_string(jobs));
             fs::copy(temp / "R", folder);
-            const fs::path first = folder / files[20].filename();
-            const fs::path second = folder / files[40].filename();
+            const fs::path first = folder / files[200].filename();
+            const fs::path second = folder / files[250].filename();
             if (c.before) {
                 c.before(first, second);
             }

@@ -21,7 +21,10 @@ Tree RouteTree() {
 }
 
 Tree DataTree() {
-    return Complete({{"data.bin", RandomBytes(20000, 3)}, {"notes/n.txt", "measured on site"}});
+    // A recording of over 1 MiB, which packing with several jobs compresses ahead of its turn.
+    return Complete({{"data.bin", RandomBytes(20000, 3)},
+                     {"notes/n.txt", "measured on site"},
+                     {"records/long.bin", RandomBytes(1280 * 1024, 6)}});
 }
 
 Tree OldRouteTree() {
