@@ -94,13 +94,15 @@ class PackRun {
     PackRun(const PackRun&) = delete;
     PackRun& operator=(const PackRun&) = delete;
     ~PackRun() {
-        if (earlyThread_.joinable()) {
+        if (!earlyThreads_.empty()) {
             {
                 auto lock = work_.Lock();
                 earlyEnds_ = true;
             }
             work_.NotifyJobs();
-            earlyThread_.join();
+            for (std::thread& thread : earlyThreads_) {
+                thread.join();
+            }
         }
     }
 
@@ -115,9 +117,11 @@ class PackRun {
     void Run(size_t index, unsigned thread);
     // Opens the job's file and hands its image to `sink`; the outcome goes into the job.
     void CompressFile(FileJob& job, ImageCompressor& compressor, ImageSink& sink);
-    // The early thread: finds the large files not yet handed to the threads and compresses them,
-    // largest first, into work files.
-    void MakeEarlyImages(const BDL::Project& project, const std::filesystem::path& folder);
+    // An early thread: compresses the large files not yet handed to the threads, largest first,
+    // into work files; the first one finds them before.
+    void MakeEarlyImages(const BDL::Project& project, const std::filesystem::path& folder,
+                         bool surveys);
+    void PublishLargeFiles(std::vector<EarlyImage> found);
     std::vector<EarlyImage> SurveyLargeFiles(const BDL::Project& project,
                                              const std::filesystem::path& folder);
     // False when the image was given up.
@@ -147,13 +151,18 @@ class PackRun {
     size_t head_ = 0;
     size_t waiting_ = 0;
     int jobsWaiting_ = 0;
-    // The large files in job order, once surveyed; under the work's lock.
+    // Under the work's lock: the large files in job order once surveyed, their positions there
+    // largest first and the next one to take up, and how many are being made or wait.
     std::vector<EarlyImage> early_;
+    std::vector<size_t> largestFirst_;
+    size_t nextLargest_ = 0;
     bool surveyed_ = false;
     bool earlyEnds_ = false;
+    bool earlyGivenUp_ = false;
+    size_t earlyRunning_ = 0;
     size_t earlyWaiting_ = 0;
-    std::thread earlyThread_;  // ended by the destructor, before anything else goes
-    OrderedWork work_;         // last: its threads end before what they use goes
+    std::vector<std::thread> earlyThreads_;  // ended by the destructor, before anything else goes
+    OrderedWork work_;                       // last: its threads end before what they use goes
 };
 
 bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I_InfoWnd* progress,
@@ -161,10 +170,18 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
     const size_t n = static_cast<size_t>(project.items.Count());
     int64_t position = container_.SeekToEnd();
     if (work_.parallel() && !workFolder_.empty()) {
-        try {
-            earlyThread_ = std::thread(&PackRun::MakeEarlyImages, this, std::cref(project), folder);
-        } catch (const std::system_error&) {
-            // No thread for it: the large files are compressed in their turn.
+        // As many as the threads compressing in turn, so that the large files are made side by
+        // side from the start; the small files fill the cores in between.
+        for (unsigned i = 0; i < work_.threads(); ++i) {
+            try {
+                earlyThreads_.emplace_back(&PackRun::MakeEarlyImages, this, std::cref(project),
+                                           folder, i == 0);
+            } catch (const std::system_error&) {
+                // No thread for it: fewer make the large files early.
+                if (i == 0) {
+                    break;  // none surveys them: they are compressed in their turn
+                }
+            }
         }
     }
     for (size_t i = 0; i < n; ++i) {
@@ -278,48 +295,78 @@ void PackRun::CompressFile(FileJob& job, ImageCompressor& compressor, ImageSink&
     }
 }
 
-void PackRun::MakeEarlyImages(const BDL::Project& project, const std::filesystem::path& folder) {
-    std::vector<EarlyImage> found;
-    std::vector<size_t> largestFirst;
+void PackRun::MakeEarlyImages(const BDL::Project& project, const std::filesystem::path& folder,
+                              bool surveys) {
+    if (surveys) {
+        std::vector<EarlyImage> found;
+        try {
+            found = SurveyLargeFiles(project, folder);
+        } catch (const std::exception&) {
+            found.clear();  // no memory for it: the large files are compressed in their turn
+        }
+        PublishLargeFiles(std::move(found));
+    }
     std::unique_ptr<ImageCompressor> compressor;
     try {
-        found = SurveyLargeFiles(project, folder);
-        largestFirst.reserve(found.size());
         compressor = std::make_unique<ImageCompressor>();
     } catch (const std::exception&) {
-        return;  // no memory for it: the large files are compressed in their turn
+        return;
     }
     auto lock = work_.Lock();
-    // Only files no thread has been given yet, so that none is compressed twice.
-    std::erase_if(found, [&](const EarlyImage& image) { return image.index < work_.submitted(); });
-    early_ = std::move(found);
-    surveyed_ = true;
-    for (size_t i = 0; i < early_.size(); ++i) {
-        largestFirst.push_back(i);
-    }
-    std::stable_sort(largestFirst.begin(), largestFirst.end(),
-                     [&](size_t a, size_t b) { return early_[a].size > early_[b].size; });
-    for (const size_t i : largestFirst) {
-        work_.WaitForCaller(lock,
-                            [&] { return earlyEnds_ || earlyWaiting_ < kEarlyImagesWaiting; });
-        EarlyImage& image = early_[i];
-        if (earlyEnds_) {
+    for (;;) {
+        work_.WaitForCaller(lock, [&] {
+            return earlyEnds_ || (surveyed_ && earlyRunning_ + earlyWaiting_ < kEarlyImagesWaiting);
+        });
+        if (earlyEnds_ || earlyGivenUp_) {
             return;
         }
-        if (image.state != EarlyImage::State::kWaiting || work_.StoppingLocked(image.index)) {
+        while (nextLargest_ < largestFirst_.size() &&
+               early_[largestFirst_[nextLargest_]].state != EarlyImage::State::kWaiting) {
+            ++nextLargest_;  // taken by its job meanwhile
+        }
+        if (nextLargest_ == largestFirst_.size()) {
+            return;
+        }
+        EarlyImage& image = early_[largestFirst_[nextLargest_++]];
+        if (work_.StoppingLocked(image.index)) {
             continue;
         }
         image.state = EarlyImage::State::kRunning;
+        ++earlyRunning_;
         lock.unlock();
         const bool made = MakeEarlyImage(image, *compressor);
         lock.lock();
+        --earlyRunning_;
         image.state = made ? EarlyImage::State::kMade : EarlyImage::State::kGivenUp;
         earlyWaiting_ += made ? 1 : 0;
+        // No work file holds more (or the packing ended): the rest are compressed in their turn.
+        earlyGivenUp_ = earlyGivenUp_ || !made;
         work_.NotifyJobs();
-        if (!made) {
-            return;  // no work file holds more: the rest are compressed in their turn
-        }
     }
+}
+
+void PackRun::PublishLargeFiles(std::vector<EarlyImage> found) {
+    std::vector<size_t> largestFirst;
+    try {
+        largestFirst.reserve(found.size());
+    } catch (const std::exception&) {
+        found.clear();
+    }
+    {
+        auto lock = work_.Lock();
+        // Only files no thread has been given yet, so that none is compressed twice.
+        std::erase_if(found,
+                      [&](const EarlyImage& image) { return image.index < work_.submitted(); });
+        early_ = std::move(found);
+        for (size_t i = 0; i < early_.size(); ++i) {
+            largestFirst.push_back(i);
+        }
+        std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                         [&](size_t a, size_t b) { return early_[a].size > early_[b].size; });
+        largestFirst_ = std::move(largestFirst);
+        surveyed_ = true;
+    }
+    work_.NotifyJobs();  // the other early threads wait for the survey
 }
 
 std::vector<EarlyImage> PackRun::SurveyLargeFiles(const BDL::Project& project,
