@@ -22,11 +22,11 @@ constexpr size_t kJobsAheadPerThread = 64;
 // Image bytes that may wait in memory for their turn, per thread.
 constexpr size_t kWaitingBytesPerThread = 4 * kImageStreamBufferSize;
 
-// Files at least this long are compressed first, largest first, on a thread of their own: a large
+// Files at least this long are compressed first, largest first, on threads of their own: a large
 // file listed last would otherwise end the packing with one thread compressing it and the other
 // cores idle. Their images wait in unnamed work files until their turn.
 constexpr int64_t kEarlyFileBytes = 4 * static_cast<int64_t>(kImageStreamBufferSize);
-// Images made early that may wait for their turn at once; each holds a work file open.
+// Images made early, being made or waiting for their turn, at most; each holds a work file open.
 constexpr size_t kEarlyImagesWaiting = 8;
 
 // A running job gives up: the packing it belongs to has ended.

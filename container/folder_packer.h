@@ -10,10 +10,10 @@
 // file system has such files; elsewhere the thread waits for its turn) and is copied into place
 // when its turn comes.
 //
-// Files of 1 MiB and more are compressed first, largest first, on one more thread, each into an
-// unnamed work file, and copied into place in their turn: a large file near the end of the order
-// would otherwise be compressed last, by one thread, with the other cores idle. Where no such
-// file can be made they are compressed in their turn like the rest.
+// Files of 1 MiB and more are compressed first, largest first, on threads of their own, each
+// into an unnamed work file, and copied into place in their turn: a large file near the end of
+// the order would otherwise be compressed last, by one thread, with the other cores idle. Where
+// no such file can be made they are compressed in their turn like the rest.
 
 #include <cstdint>
 #include <filesystem>
