@@ -8,10 +8,8 @@
 namespace wl {
 
 int64_t FileSizeAt(const std::filesystem::path& path) {
+    // One query: the size of anything but a regular file (or a link to one) is an error.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || error) {
-        return -1;
-    }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     return error ? -1 : static_cast<int64_t>(size);
 }
