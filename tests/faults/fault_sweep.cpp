@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
+
 #include "tests/faults/fault_checks.h"
 #include "tests/support/temp_folder.h"
 
@@ -11,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kErrors[] = {ENOSPC, EIO};
 constexpr size_t kLongestQuotedOutput = 600;
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
@@ -19,6 +21,22 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
          at = text.find(what, at + with.size())) {
         text.replace(at, what.size(), with);
     }
+}
+
+// Every run lays out its fixture anew and the operation flushes what it wrote, the analyzer's and
+// the destination's whole file system included, hundreds of times a sweep. On a RAM file system,
+// where the machine has one, those flushes stay the sweep's own instead of flushing the machine's
+// disk under every other test running meanwhile; the failures are the shim's either way.
+fs::path RunFolderBase() {
+    static const fs::path base = [] {
+        const fs::path ram = "/dev/shm";
+        std::error_code error;
+        if (fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK | X_OK) == 0) {
+            return ram;
+        }
+        return fs::temp_directory_path();
+    }();
+    return base;
 }
 
 // The run's folder is a new temporary name each time; "{fixture}" keeps the report readable and
@@ -92,11 +110,11 @@ std::string CallKind(const std::string& injectedCall) {
 
 }  // namespace
 
-SweepReport Sweep(const Operation& operation) {
+SweepReport Sweep(const Operation& operation, FaultKind kind) {
     SweepReport report;
     const auto start = std::chrono::steady_clock::now();
     const auto runOnce = [&](const Fault& fault) {
-        const test::TempFolder run;
+        const test::TempFolder run(RunFolderBase());
         const fs::path fixture = run / "fixture";
         const fs::path scratch = run / "scratch";
         fs::create_directories(fixture);
@@ -124,14 +142,10 @@ SweepReport Sweep(const Operation& operation) {
     };
 
     report.calls = runOnce({0, ENOSPC}).calls;
-    for (const int error : kErrors) {
-        for (long at = 1; at <= report.calls; ++at) {
-            runOnce({at, error});
-        }
-    }
-    // The drive pulled out at each call: from there on every call fails.
+    const int error = kind == FaultKind::kFullDisk ? ENOSPC : EIO;
+    const bool lasting = kind == FaultKind::kDrivePulledOut;
     for (long at = 1; at <= report.calls; ++at) {
-        runOnce({at, EIO, true});
+        runOnce({at, error, lasting});
     }
     report.time = std::chrono::steady_clock::now() - start;
     return report;

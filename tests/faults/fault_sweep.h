@@ -47,9 +47,13 @@ struct SweepReport {
     std::map<std::string, RuleTally> rules;
 };
 
-// Counts the operation's calls, then fails each one with ENOSPC and with EIO, and then fails
-// every call from each one on with EIO (the drive pulled out).
-SweepReport Sweep(const Operation& operation);
+// The faults of one sweep: each call failing once with ENOSPC (a full disk), each call failing
+// once with EIO (a failing device), or every call from each one on failing with EIO (the drive
+// pulled out at that moment).
+enum class FaultKind { kFullDisk, kFailingDevice, kDrivePulledOut };
+
+// Counts the operation's calls, then runs it once per call with that call failing as `kind` says.
+SweepReport Sweep(const Operation& operation, FaultKind kind);
 
 // The report as one text: every violating run, then how often each rule was broken and by
 // failures of which calls.

@@ -9,11 +9,12 @@
 
 namespace wl::test {
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& base) {
     // A new folder of a name made up at random, that only its owner may enter, as mkdtemp makes.
     static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = "wayload-test-";
         for (int i = 0; i < 6; ++i) {

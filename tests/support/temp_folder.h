@@ -12,7 +12,9 @@ namespace wl::test {
 
 class TempFolder {
   public:
+    // In the system's temporary folder, or in `base`.
     TempFolder();
+    explicit TempFolder(const std::filesystem::path& base);
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder();
