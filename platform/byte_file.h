@@ -73,6 +73,9 @@ class ByteFile {
 
   private:
     [[noreturn]] void Fail(int error) const;
+    // The loop of Read, Write, ReadAt and WriteAt around the system's call.
+    template <typename Transfer>
+    size_t TransferAll(size_t size, Transfer transfer) const;
     // Closes the system's handle of an open file, not asking whether that worked.
     static void Release(intptr_t handle);
 

@@ -18,6 +18,28 @@ int Fd(intptr_t handle) {
 
 }  // namespace
 
+// Repeats one read or write call, given how many bytes are done, until `size` bytes are done or
+// the call passes none (the end of the file; for a write, no room). Interrupted calls are made
+// again; a failing one is the file's failure.
+template <typename Transfer>
+size_t ByteFile::TransferAll(size_t size, Transfer transfer) const {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = transfer(done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 void ByteFile::Release(intptr_t handle) {
     ::close(Fd(handle));
 }
@@ -133,38 +155,16 @@ int64_t ByteFile::Position() const {
 
 size_t ByteFile::Read(void* buffer, size_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(Fd(handle_), bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return TransferAll(size,
+                       [&](size_t done) { return ::read(Fd(handle_), bytes + done, size - done); });
 }
 
 void ByteFile::Write(const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(Fd(handle_), bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail(errno);
-        }
-        if (n == 0) {
-            Fail(ENOSPC);
-        }
-        done += static_cast<size_t>(n);
+    if (TransferAll(size, [&](size_t done) {
+            return ::write(Fd(handle_), bytes + done, size - done);
+        }) < size) {
+        Fail(ENOSPC);
     }
 }
 
@@ -173,22 +173,10 @@ size_t ByteFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
         Fail(EINVAL);
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(Fd(handle_), bytes + done, size - done,
-                                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return TransferAll(size, [&](size_t done) {
+        return ::pread(Fd(handle_), bytes + done, size - done,
+                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    });
 }
 
 void ByteFile::WriteAt(int64_t offset, const void* data, size_t size) {
@@ -196,20 +184,11 @@ void ByteFile::WriteAt(int64_t offset, const void* data, size_t size) {
         Fail(EINVAL);
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(Fd(handle_), bytes + done, size - done,
-                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail(errno);
-        }
-        if (n == 0) {
-            Fail(ENOSPC);
-        }
-        done += static_cast<size_t>(n);
+    if (TransferAll(size, [&](size_t done) {
+            return ::pwrite(Fd(handle_), bytes + done, size - done,
+                            static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        }) < size) {
+        Fail(ENOSPC);
     }
 }
 

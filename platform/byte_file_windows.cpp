@@ -74,6 +74,30 @@ std::wstring WorkFileName() {
 
 }  // namespace
 
+// Repeats ReadFile or WriteFile, given how many bytes are done and the piece to pass, until `size`
+// bytes are done or a call passes none (the end of the file; for a write, no room). A read that
+// starts at or past the end ends it too; a failing call is the file's failure.
+template <typename Transfer>
+size_t ByteFile::TransferAll(size_t size, Transfer transfer) const {
+    size_t done = 0;
+    while (done < size) {
+        DWORD passed = 0;
+        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
+        if (!transfer(done, piece, passed)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF) {
+                break;
+            }
+            Fail(static_cast<int>(error));
+        }
+        if (passed == 0) {
+            break;
+        }
+        done += passed;
+    }
+    return done;
+}
+
 void ByteFile::Release(intptr_t handle) {
     ::CloseHandle(Native(handle));
 }
@@ -210,39 +234,18 @@ int64_t ByteFile::Position() const {
 
 size_t ByteFile::Read(void* buffer, size_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        DWORD got = 0;
-        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
-        if (!::ReadFile(Native(handle_), bytes + done, piece, &got, nullptr)) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_HANDLE_EOF) {
-                break;
-            }
-            Fail(static_cast<int>(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return done;
+    return TransferAll(size, [&](size_t done, DWORD piece, DWORD& got) {
+        return ::ReadFile(Native(handle_), bytes + done, piece, &got, nullptr);
+    });
 }
 
 void ByteFile::Write(const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    size_t done = 0;
     written_ = true;
-    while (done < size) {
-        DWORD put = 0;
-        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
-        if (!::WriteFile(Native(handle_), bytes + done, piece, &put, nullptr)) {
-            Fail(static_cast<int>(::GetLastError()));
-        }
-        if (put == 0) {
-            Fail(ERROR_DISK_FULL);
-        }
-        done += put;
+    if (TransferAll(size, [&](size_t done, DWORD piece, DWORD& put) {
+            return ::WriteFile(Native(handle_), bytes + done, piece, &put, nullptr);
+        }) < size) {
+        Fail(ERROR_DISK_FULL);
     }
 }
 
@@ -251,24 +254,10 @@ size_t ByteFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
         Fail(ERROR_NEGATIVE_SEEK);
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        DWORD got = 0;
-        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
+    return TransferAll(size, [&](size_t done, DWORD piece, DWORD& got) {
         OVERLAPPED at = At(offset + static_cast<int64_t>(done));
-        if (!::ReadFile(Native(handle_), bytes + done, piece, &got, &at)) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_HANDLE_EOF) {
-                break;
-            }
-            Fail(static_cast<int>(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return done;
+        return ::ReadFile(Native(handle_), bytes + done, piece, &got, &at);
+    });
 }
 
 void ByteFile::WriteAt(int64_t offset, const void* data, size_t size) {
@@ -276,19 +265,12 @@ void ByteFile::WriteAt(int64_t offset, const void* data, size_t size) {
         Fail(ERROR_NEGATIVE_SEEK);
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
-    size_t done = 0;
     written_ = true;
-    while (done < size) {
-        DWORD put = 0;
-        const DWORD piece = static_cast<DWORD>(std::min(size - done, kLargestPiece));
-        OVERLAPPED at = At(offset + static_cast<int64_t>(done));
-        if (!::WriteFile(Native(handle_), bytes + done, piece, &put, &at)) {
-            Fail(static_cast<int>(::GetLastError()));
-        }
-        if (put == 0) {
-            Fail(ERROR_DISK_FULL);
-        }
-        done += put;
+    if (TransferAll(size, [&](size_t done, DWORD piece, DWORD& put) {
+            OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+            return ::WriteFile(Native(handle_), bytes + done, piece, &put, &at);
+        }) < size) {
+        Fail(ERROR_DISK_FULL);
     }
 }
 
