@@ -1,0 +1,53 @@
+#!/bin/busybox sh
+# shellcheck shell=dash
+# The guest's init: loads the modules, mounts the host's root read-only and the test's work folder
+# writable at the same path as on the host, waits for the converter's tty and runs the test script
+# in the host's root with the guest's own /proc, /sys, /dev and /tmp. The script's exit code goes
+# into the work folder; the guest powers off in any case.
+/bin/busybox --install -s /bin
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+exec </dev/console >/dev/console 2>&1
+# WORK (the work folder), SCRIPT (the test script) and CLI (wayload-cli), all host paths
+# shellcheck source=/dev/null
+. /settings
+
+guest_status() {
+    echo "$1" >"/host$WORK/guest.status"
+}
+
+run() {
+    while read -r module; do
+        insmod "/modules/$module" || return 1
+    done </modules/order
+    # A large message size: with the default of 8 KiB, loading programs over 9p is slow. The
+    # host's files do not change while the guest runs, so the guest may cache them.
+    mount -t 9p -o ro,trans=virtio,version=9p2000.L,msize=512000,cache=loose hostroot /host ||
+        return 1
+    mount -t proc proc /host/proc
+    mount -t sysfs sys /host/sys
+    mount -t devtmpfs dev /host/dev
+    mount -t tmpfs tmp /host/tmp
+    # After /tmp, so that a work folder below it is not hidden; there its mount point is made.
+    mkdir -p "/host$WORK" 2>/dev/null
+    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 work "/host$WORK" || return 1
+    for _ in $(seq 300); do
+        [ -c /dev/ttyUSB0 ] && break
+        sleep 0.1
+    done
+    chroot /host /bin/bash "$SCRIPT" "$CLI" "$WORK"
+}
+
+seconds_up() {
+    cut -d' ' -f1 /proc/uptime
+}
+
+echo "guest: init runs, $(seconds_up) s after the kernel started"
+run
+status=$?
+echo "guest: finished with $status, $(seconds_up) s after the kernel started"
+guest_status "$status" || echo "guest: the work folder cannot be written"
+sync
+poweroff -f
