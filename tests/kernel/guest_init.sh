@@ -1,16 +1,18 @@
 #!/bin/busybox sh
 # shellcheck shell=dash
 # The guest's init: loads the modules, mounts the host's root read-only and the test's work folder
-# writable at the same path as on the host, waits for the converter's tty and runs the test script
-# in the host's root with the guest's own /proc, /sys, /dev and /tmp. The script's exit code goes
-# into the work folder; the guest powers off in any case.
+# writable at the same path as on the host, waits for the converters' ttys and runs the test
+# scripts one after the other in the host's root with the guest's own /proc, /sys, /dev and /tmp.
+# The exit code of the first that fails (0 when none does) goes into the work folder; the guest
+# powers off in any case.
 /bin/busybox --install -s /bin
 export PATH=/bin
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
 exec </dev/console >/dev/console 2>&1
-# WORK (the work folder), SCRIPT (the test script) and CLI (wayload-cli), all host paths
+# WORK (the work folder), SCRIPTS (the test scripts) and CLI (wayload-cli), all host paths, and
+# CONVERTERS, how many ttys to wait for
 # shellcheck source=/dev/null
 . /settings
 
@@ -34,10 +36,13 @@ run() {
     mkdir -p "/host$WORK" 2>/dev/null
     mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 work "/host$WORK" || return 1
     for _ in $(seq 300); do
-        [ -c /dev/ttyUSB0 ] && break
+        set -- /dev/ttyUSB*
+        [ -c "$1" ] && [ "$#" -ge "$CONVERTERS" ] && break
         sleep 0.1
     done
-    chroot /host /bin/bash "$SCRIPT" "$CLI" "$WORK"
+    for script in $SCRIPTS; do
+        chroot /host /bin/bash "$script" "$CLI" "$WORK" || return
+    done
 }
 
 seconds_up() {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The tty driver against the real kernel: Debian's kernel boots under QEMU (TCG, no KVM) with
-# QEMU's emulated FTDI chip on its USB bus, bound by the kernel's own ftdi_sio; the chip's far end
-# is the pseudo-terminal of wayload-instrument-sim on the host. In the guest, wayload-cli
-# detects the instrument, downloads its blocks and uploads a route through /dev/ttyUSB0
-# (in_guest.sh); here the export must hold the simulator's blocks byte for byte and the simulator
-# must have received the uploaded route. Exits 77 (skipped) where QEMU, a kernel image with its
-# modules, a static busybox or cpio is missing.
+# The tty driver against the real kernel: Debian's kernel boots under QEMU (TCG, no KVM) with two
+# of QEMU's emulated FTDI chips on its USB bus, bound by the kernel's own ftdi_sio; each chip's
+# far end is the pseudo-terminal of a wayload-instrument-sim on the host. In the guest,
+# wayload-cli detects the first instrument, downloads its blocks and uploads a route through
+# /dev/ttyUSB0 (guest_transfers.sh); here the export must hold the simulator's blocks byte for byte
+# and the simulator must have received the uploaded route. The second converter is pulled out
+# during a download (guest_pulled_converter.sh). Exits 77 (skipped) where QEMU, a kernel image
+# with its modules, a static busybox or cpio is missing.
 #
 #   serial_under_kernel.sh CLI SIM WORK
 set -euo pipefail
@@ -48,14 +49,29 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 cd "$work"
-sim_pid=""
+sims=()
 cleanup() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-    fi
+    for pid in "${sims[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }
 trap cleanup EXIT
+
+# start_sim NAME ARGS...: a simulator whose output goes to NAME.out and NAME.err; sets $terminal
+# to its pseudo-terminal.
+start_sim() {
+    local name=$1
+    shift
+    "$sim" "$@" >"$name.out" 2>"$name.err" &
+    sims+=("$!")
+    for _ in $(seq 100); do
+        [ -s "$name.out" ] && break
+        sleep 0.05
+    done
+    terminal=$(head -n1 "$name.out")
+    [ -c "$terminal" ] || fail "the simulator did not start: $(cat "$name.err")"
+}
 
 # The data block spans many of the emulated chip's USB packets; the uploaded route is three of the
 # instrument's pieces (4096 bytes).
@@ -65,20 +81,18 @@ mkdir -p up/Route
 head -c 9000 /dev/urandom >up/Route/route.bdl
 (cd up && "$cli" pack --type 1 ../up.rvi Route >/dev/null) || fail "pack of the route file"
 
-"$sim" --description T7300-IV --route route.bdl --data data.bdl --received received.bdl \
-    --clr-busy-ms 0 --cld-busy-ms 0 >sim.out 2>sim.err &
-sim_pid=$!
-for _ in $(seq 100); do
-    [ -s sim.out ] && break
-    sleep 0.05
-done
-terminal=$(head -n1 sim.out)
-[ -c "$terminal" ] || fail "the simulator did not start: $(cat sim.err)"
+start_sim sim --description T7300-IV --route route.bdl --data data.bdl --received received.bdl \
+    --clr-busy-ms 0 --cld-busy-ms 0
+first=$terminal
+# The instrument of the converter to be pulled falls silent 1000 bytes into a block.
+start_sim pulled-sim --description T7300-IV --route route.bdl --data data.bdl --silence-after 1000
+second=$terminal
 
 cat >settings <<SETTINGS
 WORK='$work'
-SCRIPT='$here/in_guest.sh'
+SCRIPTS='$here/guest_transfers.sh $here/guest_pulled_converter.sh'
 CLI='$cli'
+CONVERTERS=2
 SETTINGS
 bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
     initramfs.cpio
@@ -91,8 +105,10 @@ timeout 170 "$qemu" -accel tcg -m 512 -smp 1 -nodefaults -display none -no-reboo
     -append "console=ttyS0 panic=-1 quiet" \
     -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
     -virtfs "local,path=$work,mount_tag=work,security_model=none,multidevs=remap" \
-    -device qemu-xhci -chardev "serial,id=instrument,path=$terminal" \
-    -device usb-serial,chardev=instrument >console.log 2>qemu.err </dev/null ||
+    -device qemu-xhci,id=xhci \
+    -chardev "serial,id=first,path=$first" -device usb-serial,chardev=first,bus=xhci.0,port=1 \
+    -chardev "serial,id=second,path=$second" -device usb-serial,chardev=second,bus=xhci.0,port=2 \
+    >console.log 2>qemu.err </dev/null ||
     fail "QEMU ended with $? (124: it ran out of time) after $(($(date +%s) - start)) s: $(cat qemu.err console.log)"
 [ -f guest.status ] || fail "the guest left no result: $(cat console.log)"
 [ "$(cat guest.status)" = 0 ] || fail "the test in the guest failed: $(cat console.log)"

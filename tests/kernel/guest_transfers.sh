@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs in the guest, in the host's root: checks that the real ftdi_sio serves /dev/ttyUSB0, then
-# detects the simulated instrument behind it, downloads its blocks into x.rvx and uploads up.rvi,
-# naming the converter's model with --port (its chip says "QEMU USB SERIAL", which is no model's).
-# The host compares the blocks afterwards.
+# Runs in the guest, in the host's root: checks that the real ftdi_sio serves /dev/ttyUSB0, the
+# converter on the first USB port, then detects the simulated instrument behind it, downloads its
+# blocks into x.rvx and uploads up.rvi, naming the converter's model with --port (its chip says
+# "QEMU USB SERIAL", which is no model's). The host compares the blocks afterwards.
 #
-#   in_guest.sh CLI WORK
+#   guest_transfers.sh CLI WORK
 set -euo pipefail
 cli=$1
 cd "$2"
@@ -16,7 +16,8 @@ fail() {
     exit 1
 }
 
-[ -c /dev/ttyUSB0 ] || fail "no /dev/ttyUSB0 appeared; the kernel said: $(dmesg | tail -20)"
+[ -e /sys/bus/usb/devices/1-1/1-1:1.0/ttyUSB0 ] ||
+    fail "/dev/ttyUSB0 is not the converter on the first port; the kernel said: $(dmesg | tail -20)"
 port=/sys/class/tty/ttyUSB0/device
 driver=$(basename "$(readlink -f "$port/driver")")
 [ "$driver" = ftdi_sio ] || fail "/dev/ttyUSB0 is served by '$driver', not by ftdi_sio"
