@@ -36,8 +36,11 @@ run() {
     mkdir -p "/host$WORK" 2>/dev/null
     mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 work "/host$WORK" || return 1
     for _ in $(seq 300); do
-        set -- /dev/ttyUSB*
-        [ -c "$1" ] && [ "$#" -ge "$CONVERTERS" ] && break
+        found=0
+        for tty in /dev/ttyUSB*; do
+            [ -c "$tty" ] && found=$((found + 1))
+        done
+        [ "$found" -ge "$CONVERTERS" ] && break
         sleep 0.1
     done
     for script in $SCRIPTS; do

@@ -30,7 +30,7 @@ for _ in $(seq 400); do
 done
 grep -q 'SendCommand OK \[ACK;\]' pulled.err ||
     fail "the download never asked for a block: $(cat pulled.out pulled.err)"
-sleep 0.3
+sleep 0.1
 echo 1 >"$usb/remove"
 if wait "$download"; then
     fail "the download succeeded without its converter: $(cat pulled.out)"
