@@ -27,14 +27,16 @@ fail() {
 
 qemu=$(command -v qemu-system-x86_64) ||
     skip "no qemu-system-x86_64 (Debian's package qemu-system-x86)"
-"$qemu" -accel help | grep -qx tcg || skip "$qemu has no TCG emulation"
+accelerators=$("$qemu" -accel help 2>/dev/null) || true
+grep -qx tcg <<<"$accelerators" || skip "$qemu has no TCG emulation"
+# The newest kernel whose image can be read and whose modules are installed.
 kernel_version=""
-for image in /boot/vmlinuz-*; do
+while read -r image; do
     version=${image#/boot/vmlinuz-}
     if [ -r "$image" ] && [ -f "/lib/modules/$version/modules.dep" ]; then
         kernel_version=$version
     fi
-done
+done < <(printf '%s\n' /boot/vmlinuz-* | sort -V)
 [ -n "$kernel_version" ] ||
     skip "no readable kernel image with its modules in /boot (Debian's package linux-image-amd64)"
 busybox=/bin/busybox
@@ -109,7 +111,8 @@ timeout 170 "$qemu" -accel tcg -m 512 -smp 1 -nodefaults -display none -no-reboo
     -chardev "serial,id=first,path=$first" -device usb-serial,chardev=first,bus=xhci.0,port=1 \
     -chardev "serial,id=second,path=$second" -device usb-serial,chardev=second,bus=xhci.0,port=2 \
     >console.log 2>qemu.err </dev/null ||
-    fail "QEMU ended with $? (124: it ran out of time) after $(($(date +%s) - start)) s: $(cat qemu.err console.log)"
+    fail "QEMU ended with $? (124: out of time) after $(($(date +%s) - start)) s:" \
+        "$(cat qemu.err console.log)"
 [ -f guest.status ] || fail "the guest left no result: $(cat console.log)"
 [ "$(cat guest.status)" = 0 ] || fail "the test in the guest failed: $(cat console.log)"
 echo "the guest ran for $(($(date +%s) - start)) s"
