@@ -24,6 +24,10 @@ driver=$(basename "$(readlink -f "$port/driver")")
 product=$(cat "$port/../../product")
 echo "guest: /dev/ttyUSB0 is served by $driver; its USB product string is '$product'"
 
+# The transport asks for a latency timer of 2 ms, which the tty driver writes into ftdi_sio's
+# sysfs attribute; it starts at another value, so that the write shows.
+echo 16 >"$port/latency_timer"
+
 serial() {
     "$cli" --port T7300-IV=/dev/ttyUSB0 --serial --trace "$@"
 }
@@ -34,7 +38,9 @@ echo "guest: detect found $(cut -f2 detect.out)"
 
 serial download x >download.out 2>download.err || fail "download: $(cat download.out download.err)"
 grep -q "Routes saved into 'x.rvx'" download.out || fail "download said: $(cat download.out)"
-echo "guest: download done"
+latency=$(cat "$port/latency_timer")
+[ "$latency" = 2 ] || fail "ftdi_sio's latency timer is $latency ms, not 2"
+echo "guest: download done; ftdi_sio's latency timer was set to 2 ms"
 
 serial --yes upload up.rvi >upload.out 2>upload.err || fail "upload: $(cat upload.out upload.err)"
 grep -q "Route 'Route' was uploaded into instrument" upload.out ||
