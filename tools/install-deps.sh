@@ -10,10 +10,14 @@ apt-get update -qq
 # dpkg-dev and file: cpack makes the Debian package with them (dpkg-shlibdeps computes its
 # Depends); desktop-file-utils, appstream and man-db: tools/check-package.sh validates the menu
 # entry and the metainfo and renders the man pages.
+# qemu-system-x86, linux-image-amd64, busybox-static, cpio and kmod: the serial link is tested
+# against the kernel's own ftdi_sio in Debian's kernel under QEMU, booted from an initramfs made
+# with busybox (tests/kernel/).
 apt-get install -y -qq --no-install-recommends \
     ca-certificates cmake ninja-build g++ pkg-config \
     zlib1g-dev libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libftdi1-dev libblkid-dev \
     libudev-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev \
     fonts-dejavu-core \
     xvfb xauth xdotool x11-utils openbox twm clang libclang-rt-14-dev e2fsprogs mount \
-    dpkg-dev file desktop-file-utils appstream man-db >/dev/null
+    dpkg-dev file desktop-file-utils appstream man-db \
+    qemu-system-x86 linux-image-amd64 busybox-static cpio kmod >/dev/null

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The tty driver against the real kernel: Debian's kernel boots under QEMU (TCG, no KVM) with two
+# of QEMU's emulated FTDI chips on its USB bus, bound by the kernel's own ftdi_sio; each chip's
+# far end is the pseudo-terminal of a wayload-instrument-sim on the host. In the guest,
+# wayload-cli detects the first instrument, downloads its blocks and uploads a route through
+# /dev/ttyUSB0 (guest_transfers.sh); here the export must hold the simulator's blocks byte for byte
+# and the simulator must have received the uploaded route. The second converter is pulled out
+# during a download (guest_pulled_converter.sh). Exits 77 (skipped) where QEMU, a kernel image
+# with its modules, a static busybox or cpio is missing.
+#
+#   serial_under_kernel.sh CLI SIM WORK
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+cli=$(realpath "$1")
+sim=$(realpath "$2")
+work=$3
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+qemu=$(command -v qemu-system-x86_64) ||
+    skip "no qemu-system-x86_64 (Debian's package qemu-system-x86)"
+accelerators=$("$qemu" -accel help 2>/dev/null) || true
+grep -qx tcg <<<"$accelerators" || skip "$qemu has no TCG emulation"
+# The newest kernel whose image can be read and whose modules are installed.
+kernel_version=""
+while read -r image; do
+    version=${image#/boot/vmlinuz-}
+    if [ -r "$image" ] && [ -f "/lib/modules/$version/modules.dep" ]; then
+        kernel_version=$version
+    fi
+done < <(printf '%s\n' /boot/vmlinuz-* | sort -V)
+[ -n "$kernel_version" ] ||
+    skip "no readable kernel image with its modules in /boot (Debian's package linux-image-amd64)"
+busybox=/bin/busybox
+# ldd fails on a static program: the guest's init has no libraries to load.
+if [ ! -x "$busybox" ] || ldd "$busybox" >/dev/null 2>&1; then
+    skip "no static busybox at $busybox (Debian's package busybox-static)"
+fi
+command -v cpio >/dev/null || skip "no cpio"
+command -v modprobe >/dev/null || skip "no modprobe (Debian's package kmod)"
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+cd "$work"
+sims=()
+cleanup() {
+    for pid in "${sims[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+# start_sim NAME ARGS...: a simulator whose output goes to NAME.out and NAME.err; sets $terminal
+# to its pseudo-terminal.
+start_sim() {
+    local name=$1
+    shift
+    "$sim" "$@" >"$name.out" 2>"$name.err" &
+    sims+=("$!")
+    for _ in $(seq 100); do
+        [ -s "$name.out" ] && break
+        sleep 0.05
+    done
+    terminal=$(head -n1 "$name.out")
+    [ -c "$terminal" ] || fail "the simulator did not start: $(cat "$name.err")"
+}
+
+# The data block spans many of the emulated chip's USB packets; the uploaded route is three of the
+# instrument's pieces (4096 bytes).
+head -c 5000 /dev/urandom >route.bdl
+head -c 70000 /dev/urandom >data.bdl
+mkdir -p up/Route
+head -c 9000 /dev/urandom >up/Route/route.bdl
+(cd up && "$cli" pack --type 1 ../up.rvi Route >/dev/null) || fail "pack of the route file"
+
+start_sim sim --description T7300-IV --route route.bdl --data data.bdl --received received.bdl \
+    --clr-busy-ms 0 --cld-busy-ms 0
+first=$terminal
+# The instrument of the converter to be pulled falls silent 1000 bytes into a block.
+start_sim pulled-sim --description T7300-IV --route route.bdl --data data.bdl --silence-after 1000
+second=$terminal
+
+cat >settings <<SETTINGS
+WORK='$work'
+SCRIPTS='$here/guest_transfers.sh $here/guest_pulled_converter.sh'
+CLI='$cli'
+CONVERTERS=2
+SETTINGS
+bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
+    initramfs.cpio
+
+start=$(date +%s)
+# -nodefaults: no network card, no display; the console is the first serial port, on stdout.
+timeout 170 "$qemu" -accel tcg -m 512 -smp 1 -nodefaults -display none -no-reboot \
+    -serial stdio \
+    -kernel "/boot/vmlinuz-$kernel_version" -initrd initramfs.cpio \
+    -append "console=ttyS0 panic=-1 quiet" \
+    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
+    -virtfs "local,path=$work,mount_tag=work,security_model=none,multidevs=remap" \
+    -device qemu-xhci,id=xhci \
+    -chardev "serial,id=first,path=$first" -device usb-serial,chardev=first,bus=xhci.0,port=1 \
+    -chardev "serial,id=second,path=$second" -device usb-serial,chardev=second,bus=xhci.0,port=2 \
+    >console.log 2>qemu.err </dev/null ||
+    fail "QEMU ended with $? (124: out of time) after $(($(date +%s) - start)) s:" \
+        "$(cat qemu.err console.log)"
+[ -f guest.status ] || fail "the guest left no result: $(cat console.log)"
+[ "$(cat guest.status)" = 0 ] || fail "the test in the guest failed: $(cat console.log)"
+echo "the guest ran for $(($(date +%s) - start)) s"
+grep '^guest' console.log
+
+"$cli" extract x.rvx back >/dev/null || fail "extract of the export"
+cmp route.bdl back/Route/route.bdl || fail "the route block differs"
+cmp data.bdl back/Route/data.bdl || fail "the data block differs"
+echo "download through ftdi_sio: both blocks as the instrument holds them"
+cmp up/Route/route.bdl received.bdl || fail "the instrument received another block"
+echo "upload through ftdi_sio: the instrument received the route block"
