@@ -2,6 +2,7 @@
 // files, lists, extracts and verifies them, and runs the window's transfers.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -37,62 +38,115 @@ CLI::Option* AddPaths(CLI::App& app, const std::string& name,
         description);
 }
 
+// What detect, download and upload take, given after the command's name or, as older command
+// lines do, before it: both places write the same values.
+struct InstrumentFlags {
+    std::string port;
+    std::string driverName;
+    bool trace = false;
+    std::optional<std::filesystem::path> analyzerRoot;
+    std::optional<std::string> modelName;
+    bool demo = false;
+    bool serialOnly = false;
+    bool answerYes = false;
+    bool answerNo = false;
+};
+
+// Which of the flags a command takes.
+enum FlagSet : unsigned {
+    kLinkFlags = 1,      // --port, --driver, --trace
+    kFindFlags = 2,      // --demo, --serial
+    kAnalyzerFlags = 4,  // --analyzer, --model
+    kAnswerFlags = 8,    // --yes, --no
+};
+
+void AddInstrumentFlags(CLI::App& app, InstrumentFlags& flags, unsigned sets) {
+    const std::string linkGroup = "Serial converter";
+    const std::string transferGroup = "Instrument";
+    if ((sets & kLinkFlags) != 0) {
+        app.add_option("--port", flags.port,
+                       "Where the serial converters are: DESCRIPTION=PATH (the converter of that "
+                       "USB description), or a bare PATH; several separated by commas (overrides "
+                       "WAYLOAD_PORT)")
+            ->type_name("PORTS")
+            ->group(linkGroup);
+        std::string driverNames;
+        for (const std::string& name : wl::DriverNames()) {
+            driverNames += (driverNames.empty() ? "" : ", ") + name;
+        }
+        app.add_option("--driver", flags.driverName,
+                       "Converter driver: " + driverNames + " (overrides WAYLOAD_DRIVER)")
+            ->check(CLI::IsMember(wl::DriverNames()))
+            ->group(linkGroup);
+        app.add_flag("--trace", flags.trace, "Write the serial link's trace lines to stderr")
+            ->group(linkGroup);
+    }
+    if ((sets & kFindFlags) != 0) {
+        app.add_flag("--demo", flags.demo,
+                     "Work with the demo's simulated TKB analyzer (a folder labelled TKB_DEMO in "
+                     "the user's data folder), or with --serial its simulated serial instrument")
+            ->group(transferGroup);
+        app.add_flag("--serial", flags.serialOnly,
+                     "Look only for the serial instrument, not for analyzer drives")
+            ->group(transferGroup);
+    }
+    if ((sets & kAnalyzerFlags) != 0) {
+        AddPath(app, "--analyzer", flags.analyzerRoot,
+                "Take ROOT as a connected analyzer's drive root instead of detecting one")
+            ->type_name("ROOT")
+            ->group(transferGroup);
+        app.add_option("--model", flags.modelName, "The model of the --analyzer (default: TKB)")
+            ->check(CLI::IsMember({"TKA", "TKB", "TKC"}))
+            ->group(transferGroup);
+    }
+    if ((sets & kAnswerFlags) != 0) {
+        app.add_flag("--yes", flags.answerYes, "Answer Yes to every question")
+            ->group(transferGroup);
+        app.add_flag("--no", flags.answerNo, "Answer No to every question")->group(transferGroup);
+    }
+}
+
+// Why the flags cannot go together, wherever on the line they were given; empty when they can.
+std::string FlagConflict(const InstrumentFlags& flags) {
+    if (flags.answerYes && flags.answerNo) {
+        return "--yes and --no exclude each other";
+    }
+    if (flags.analyzerRoot && flags.demo) {
+        return "--analyzer and --demo exclude each other";
+    }
+    if (flags.analyzerRoot && flags.serialOnly) {
+        return "--analyzer and --serial exclude each other";
+    }
+    if (flags.modelName && !flags.analyzerRoot) {
+        return "--model needs --analyzer";
+    }
+    return {};
+}
+
+// "pack, list, extract, verify, detect, download, upload"
+std::string CommandNames(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    return names;
+}
+
+int UsageError(const std::string& text) {
+    std::fprintf(stderr, "wayload-cli: %s\n", text.c_str());
+    return 2;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     using namespace wl::cli;
     CLI::App app(
         "Wayload's companion for the terminal: route and export containers, and the transfers.",
         "wayload-cli");
     app.set_version_flag("--version", std::string("wayload-cli ") + wl::kProgramVersion);
-    app.require_subcommand(1);
 
-    // How the serial converter is reached; the environment gives the defaults.
-    wl::SerialSettings serial = wl::SerialSettingsFromEnvironment();
-    std::string driverName;
-    std::string port;
-    bool trace = false;
-    app.add_option("--port", port,
-                   "Where the serial converters are: DESCRIPTION=PATH (the converter of that USB "
-                   "description), or a bare PATH; several separated by commas (overrides "
-                   "WAYLOAD_PORT)")
-        ->type_name("PORTS");
-    std::string driverNames;
-    for (const std::string& name : wl::DriverNames()) {
-        driverNames += (driverNames.empty() ? "" : ", ") + name;
-    }
-    app.add_option("--driver", driverName, "Converter driver: " + driverNames)
-        ->check(CLI::IsMember(wl::DriverNames()));
-    app.add_flag("--trace", trace, "Write the serial link's trace lines to stderr");
-
-    // Which instrument download and upload work with, and who answers their questions.
-    TransferOptions transfer;
-    std::string modelName = "TKB";
-    bool answerYes = false;
-    bool answerNo = false;
-    const std::string transferGroup = "Download and upload";
-    CLI::Option* analyzer =
-        AddPath(app, "--analyzer", transfer.analyzerRoot,
-                "Take ROOT as a connected analyzer's drive root instead of detecting one")
-            ->type_name("ROOT")
-            ->group(transferGroup);
-    app.add_option("--model", modelName, "The model of the --analyzer")
-        ->check(CLI::IsMember({"TKA", "TKB", "TKC"}))
-        ->needs(analyzer)
-        ->capture_default_str()
-        ->group(transferGroup);
-    app.add_flag("--demo", transfer.demo,
-                 "Work with the demo's simulated TKB analyzer (a folder labelled TKB_DEMO in the "
-                 "user's data folder), or with --serial its simulated serial instrument")
-        ->excludes(analyzer)
-        ->group(transferGroup);
-    app.add_flag("--serial", transfer.serialOnly,
-                 "Look only for the serial instrument, not for analyzer drives")
-        ->excludes(analyzer)
-        ->group(transferGroup);
-    CLI::Option* yes =
-        app.add_flag("--yes", answerYes, "Answer Yes to every question")->group(transferGroup);
-    app.add_flag("--no", answerNo, "Answer No to every question")
-        ->excludes(yes)
-        ->group(transferGroup);
+    InstrumentFlags flags;
+    const unsigned everyFlag = kLinkFlags | kFindFlags | kAnalyzerFlags | kAnswerFlags;
+    AddInstrumentFlags(app, flags, everyFlag);
 
     // How many files pack, extract and verify work on at once.
     unsigned jobs = wl::DefaultJobs();
@@ -140,25 +194,29 @@ int Run(const std::vector<std::string>& arguments) {
 
     CLI::App* detect = app.add_subcommand(
         "detect", "Look once for a connected instrument, as the window does on every tick.");
+    AddInstrumentFlags(*detect, flags, kLinkFlags | kFindFlags);
 
     std::filesystem::path downloadOut;
     std::vector<std::string> selectNames;
     CLI::App* download = app.add_subcommand(
         "download", "Move routes and measured data from the instrument into the export file OUT.");
-    // The instrument options may also follow the command's name.
-    download->fallthrough();
+    AddInstrumentFlags(*download, flags, everyFlag);
     CLI::Option* select =
         download
             ->add_option("--select", selectNames,
                          "Tick exactly these folders of the analyzer (default: its routes)")
-            ->type_name("NAME");
+            ->type_name("NAME")
+            ->group("Instrument");
     AddPath(*download, "OUT", downloadOut, "Export file to write")->required();
 
     std::filesystem::path uploadIn;
     CLI::App* upload =
         app.add_subcommand("upload", "Store the routes of the route file IN in the instrument.");
-    upload->fallthrough();
+    AddInstrumentFlags(*upload, flags, everyFlag);
     AddPath(*upload, "IN", uploadIn, "Route file to read")->required();
+
+    // A word that is no command is left over rather than refused, so that it can be named.
+    app.allow_extras();
 
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) {
@@ -170,39 +228,72 @@ int Run(const std::vector<std::string>& arguments) {
         // Help and version are successes; every other parse error is a usage error.
         return app.exit(error) == 0 ? kExitSuccess : 2;
     }
+    const std::vector<std::string> extras = app.remaining();
+    if (app.get_subcommands().empty()) {
+        const auto word = std::find_if(extras.begin(), extras.end(), [](const std::string& text) {
+            return !text.empty() && text.front() != '-';
+        });
+        if (word != extras.end()) {
+            return UsageError("unknown command '" + *word + "'; the commands are " +
+                              CommandNames(app) + " (--help tells more)");
+        }
+        return UsageError("a command is needed: " + CommandNames(app) + " (--help tells more)");
+    }
+    if (!extras.empty()) {
+        return UsageError("not understood: " + [&] {
+            std::string joined;
+            for (const std::string& extra : extras) {
+                joined += (joined.empty() ? "" : " ") + extra;
+            }
+            return joined;
+        }() + " (--help tells more)");
+    }
+    if (const std::string conflict = FlagConflict(flags); !conflict.empty()) {
+        return UsageError(conflict);
+    }
 
-    if (!port.empty()) {
-        wl::PortSetting setting = wl::ParsePortSetting(port);
+    // How the serial converter is reached; the environment gives the defaults.
+    wl::SerialSettings serial = wl::SerialSettingsFromEnvironment();
+    if (!flags.port.empty()) {
+        wl::PortSetting setting = wl::ParsePortSetting(flags.port);
         if (!setting.error.empty()) {
-            std::fprintf(stderr, "wayload-cli: --port: %s\n", setting.error.c_str());
-            return 2;
+            return UsageError("--port: " + setting.error);
         }
         serial.ports = std::move(setting.ports);
         serial.portSettingError.clear();
     }
-    if (!driverName.empty()) {
-        serial.driver = *wl::ParseDriverKind(driverName);
+    if (!flags.driverName.empty()) {
+        serial.driver = *wl::ParseDriverKind(flags.driverName);
     }
-    if (trace) {
+    if (flags.trace) {
         wl::EnableTrace();
     }
 
     // Only the commands that reach for the serial link read the port setting.
     const bool usesSerialLink = detect->parsed() || download->parsed() || upload->parsed();
     if (usesSerialLink && !serial.portSettingError.empty()) {
-        std::fprintf(stderr, "wayload-cli: WAYLOAD_PORT: %s\n", serial.portSettingError.c_str());
-        return 2;
+        return UsageError("WAYLOAD_PORT: " + serial.portSettingError);
     }
+    if (const std::string error = wl::DriverChoiceError(serial); usesSerialLink && !error.empty()) {
+        const std::string driver =
+            flags.driverName.empty() ? "WAYLOAD_DRIVER=libftdi" : "--driver libftdi";
+        const std::string ports = flags.port.empty() ? "WAYLOAD_PORT" : "--port";
+        return UsageError(driver + " with " + ports + ": " + error);
+    }
+    TransferOptions transfer;
+    transfer.analyzerRoot = flags.analyzerRoot;
+    transfer.serialOnly = flags.serialOnly;
+    transfer.demo = flags.demo;
     if (detect->parsed()) {
-        return RunDetect(serial);
+        return RunDetect(serial, transfer);
     }
     const std::map<std::string, int32_t> models = {{"TKA", wl::kInstrumentAnalyzerTKA},
                                                    {"TKB", wl::kInstrumentAnalyzerTKB},
                                                    {"TKC", wl::kInstrumentAnalyzerTKC}};
-    transfer.analyzerKind = models.at(modelName);
-    transfer.questions = answerYes  ? QuestionPolicy::kAnswerYes
-                         : answerNo ? QuestionPolicy::kAnswerNo
-                                    : QuestionPolicy::kAsk;
+    transfer.analyzerKind = models.at(flags.modelName.value_or("TKB"));
+    transfer.questions = flags.answerYes  ? QuestionPolicy::kAnswerYes
+                         : flags.answerNo ? QuestionPolicy::kAnswerNo
+                                          : QuestionPolicy::kAsk;
     if (*select) {
         transfer.select = selectNames;
     }
