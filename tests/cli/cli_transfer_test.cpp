@@ -325,8 +325,10 @@ TEST_F(CliTransferTest, CommandLinesAsAScripterWritesThem) {
     // The demo analyzer is laid out in the test's folder: the child inherits the data folder.
     const ScopedEnvironment dataFolder(kOnWindows ? "LOCALAPPDATA" : "XDG_DATA_HOME",
                                        wl::PathToUtf8(temp / "data"));
+    // Wine names the folder by a drive of its own: there the label alone is compared.
     const std::string demoDrive =
-        wl::PathToUtf8(temp / "data" / "wayload" / "demo" / "TKB_DEMO" / "");
+        kOnWindows ? std::string("TKB_DEMO")
+                   : wl::PathToUtf8(temp / "data" / "wayload" / "demo" / "TKB_DEMO" / "");
     const std::string commands =
         "the commands are pack, list, extract, verify, detect, download, upload";
     const std::string transferOptions[] = {"--yes",    "--no",       "--demo",
@@ -362,8 +364,8 @@ TEST_F(CliTransferTest, CommandLinesAsAScripterWritesThem) {
          {},
          "--yes"},
         // The demo before or after the command.
-        {{"detect", "--demo"}, 0, {"\tTKB", demoDrive}, {}},
-        {{"--demo", "detect"}, 0, {"\tTKB", demoDrive}, {}},
+        {{"detect", "--demo"}, 0, {"\tTKBMax\t", demoDrive}, {}},
+        {{"--demo", "detect"}, 0, {"\tTKBMax\t", demoDrive}, {}},
         {{"detect", "--demo", "--serial"}, 0, {"3\tPellix S\n"}, {}, "TKB"},
         // Options anywhere on the line, before and after the file.
         {{"download", "day", "--analyzer", "tkb", "--select", "R1"},
