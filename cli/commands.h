@@ -26,11 +26,8 @@ int RunList(const std::filesystem::path& file, bool json);
 int RunExtract(const std::filesystem::path& file, const std::filesystem::path& destination,
                std::optional<int> type, unsigned jobs);
 int RunVerify(const std::filesystem::path& file, unsigned jobs);
-// One detection pass; exit 0 when an instrument was found, 1 when none.
-int RunDetect(const SerialSettings& settings);
-
-// How download and upload find their instrument and answer the transfer's questions.
-struct TransferOptions {
+// How detect, download and upload find their instrument.
+struct InstrumentOptions {
     // An analyzer's drive root taken instead of detection, and the analyzer's kind.
     std::optional<std::filesystem::path> analyzerRoot;
     int32_t analyzerKind = kInstrumentAnalyzerTKB;
@@ -38,6 +35,14 @@ struct TransferOptions {
     bool serialOnly = false;
     // The demo's simulated instruments instead of the machine's.
     bool demo = false;
+};
+
+// One detection pass; exit 0 when an instrument was found, 1 when none. FTDI converters that
+// belong to no instrument are told on stderr, with how to name their model.
+int RunDetect(const SerialSettings& settings, const InstrumentOptions& options);
+
+// How download and upload answer the transfer's questions, beyond finding their instrument.
+struct TransferOptions : InstrumentOptions {
     QuestionPolicy questions = QuestionPolicy::kAsk;
     // The folder names the route selection ticks; nothing keeps its own ticks.
     std::optional<std::vector<std::string>> select;

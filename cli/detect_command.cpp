@@ -2,25 +2,28 @@
 
 #include "app/instrument_detection.h"
 #include "app/instrument_names.h"
-#include "app/system_instruments.h"
 #include "cli/cli_output.h"
 #include "cli/commands.h"
+#include "cli/converter_notes.h"
+#include "cli/instrument_lookup.h"
 #include "common/utf16.h"
 
 namespace wl::cli {
 
-int RunDetect(const SerialSettings& settings) {
-    SystemInstruments system(settings);
-    DetectedInstrument state;
-    // One pass, as the window's tick makes it: the serial link first, then the drives.
-    const bool found = DetectInstrument(system.serial(), system.drives(), state);
+int RunDetect(const SerialSettings& settings, const InstrumentOptions& options) {
+    const std::unique_ptr<IInstrumentSources> sources = MakeInstruments(settings, options);
+    const std::optional<DetectedInstrument> found = FindInstrument(options, *sources);
     // A converter that is there but cannot be opened is not "nothing connected": it is told with
     // its device and the remedy, and has an exit code of its own.
-    const std::optional<ConverterRefusal> refusal = system.serial().Refusal();
+    const std::optional<ConverterRefusal> refusal = sources->serial().Refusal();
     if (refusal) {
         std::fflush(stdout);
         std::fprintf(stderr, "wayload-cli: %s\n",
                      ShownText(ConverterRefusalText(*refusal)).c_str());
+    }
+    // The demo's instruments need no converter: the machine's are no business of a demo run.
+    if (!options.demo) {
+        TellConvertersOfNoInstrument(settings.ports);
     }
     if (!found) {
         if (refusal) {
@@ -29,12 +32,12 @@ int RunDetect(const SerialSettings& settings) {
         std::printf("no instrument connected\n");
         return kExitFailure;
     }
-    if (state.kind == kInstrumentSerial) {
-        std::printf("%d\t%s\n", state.kind, Printable(InstrumentDisplayName(state.kind)).c_str());
+    if (found->kind == kInstrumentSerial) {
+        std::printf("%d\t%s\n", found->kind, Printable(InstrumentDisplayName(found->kind)).c_str());
     } else {
-        std::printf("%d\t%s\t%s\n", state.kind,
-                    Printable(InstrumentDisplayName(state.kind)).c_str(),
-                    PathToUtf8(state.drivePath).c_str());
+        std::printf("%d\t%s\t%s\n", found->kind,
+                    Printable(InstrumentDisplayName(found->kind)).c_str(),
+                    PathToUtf8(found->drivePath).c_str());
     }
     return kExitSuccess;
 }

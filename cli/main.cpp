@@ -2,10 +2,12 @@
 // files, lists, extracts and verifies them, and runs the window's transfers.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <new>
 
+#include "cli/command_line_options.h"
 #include "cli/commands.h"
 #include "common/utf16.h"
 #include "container/ordered_work.h"
@@ -15,26 +17,18 @@
 
 namespace {
 
-// Paths on the command line are UTF-8 texts made paths by Utf8ToPath: CLI11 itself would convert
-// them through the system's code page on Windows. `Path` is a path or an optional one.
-template <typename Path>
-CLI::Option* AddPath(CLI::App& app, const std::string& name, Path& path,
-                     const std::string& description) {
-    return app.add_option_function<std::string>(
-        name, [&path](const std::string& text) { path = wl::Utf8ToPath(text); }, description);
+// "pack, list, extract, verify, detect, download, upload"
+std::string CommandNames(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    return names;
 }
 
-CLI::Option* AddPaths(CLI::App& app, const std::string& name,
-                      std::vector<std::filesystem::path>& paths, const std::string& description) {
-    return app.add_option_function<std::vector<std::string>>(
-        name,
-        [&paths](const std::vector<std::string>& texts) {
-            paths.clear();
-            for (const std::string& text : texts) {
-                paths.push_back(wl::Utf8ToPath(text));
-            }
-        },
-        description);
+int UsageError(const std::string& text) {
+    std::fprintf(stderr, "wayload-cli: %s\n", text.c_str());
+    return 2;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -43,56 +37,10 @@ int Run(const std::vector<std::string>& arguments) {
         "Wayload's companion for the terminal: route and export containers, and the transfers.",
         "wayload-cli");
     app.set_version_flag("--version", std::string("wayload-cli ") + wl::kProgramVersion);
-    app.require_subcommand(1);
 
-    // How the serial converter is reached; the environment gives the defaults.
-    wl::SerialSettings serial = wl::SerialSettingsFromEnvironment();
-    std::string driverName;
-    std::string port;
-    bool trace = false;
-    app.add_option("--port", port,
-                   "Where the serial converters are: DESCRIPTION=PATH (the converter of that USB "
-                   "description), or a bare PATH; several separated by commas (overrides "
-                   "WAYLOAD_PORT)")
-        ->type_name("PORTS");
-    std::string driverNames;
-    for (const std::string& name : wl::DriverNames()) {
-        driverNames += (driverNames.empty() ? "" : ", ") + name;
-    }
-    app.add_option("--driver", driverName, "Converter driver: " + driverNames)
-        ->check(CLI::IsMember(wl::DriverNames()));
-    app.add_flag("--trace", trace, "Write the serial link's trace lines to stderr");
-
-    // Which instrument download and upload work with, and who answers their questions.
-    TransferOptions transfer;
-    std::string modelName = "TKB";
-    bool answerYes = false;
-    bool answerNo = false;
-    const std::string transferGroup = "Download and upload";
-    CLI::Option* analyzer =
-        AddPath(app, "--analyzer", transfer.analyzerRoot,
-                "Take ROOT as a connected analyzer's drive root instead of detecting one")
-            ->type_name("ROOT")
-            ->group(transferGroup);
-    app.add_option("--model", modelName, "The model of the --analyzer")
-        ->check(CLI::IsMember({"TKA", "TKB", "TKC"}))
-        ->needs(analyzer)
-        ->capture_default_str()
-        ->group(transferGroup);
-    app.add_flag("--demo", transfer.demo,
-                 "Work with the demo's simulated TKB analyzer (a folder labelled TKB_DEMO in the "
-                 "user's data folder), or with --serial its simulated serial instrument")
-        ->excludes(analyzer)
-        ->group(transferGroup);
-    app.add_flag("--serial", transfer.serialOnly,
-                 "Look only for the serial instrument, not for analyzer drives")
-        ->excludes(analyzer)
-        ->group(transferGroup);
-    CLI::Option* yes =
-        app.add_flag("--yes", answerYes, "Answer Yes to every question")->group(transferGroup);
-    app.add_flag("--no", answerNo, "Answer No to every question")
-        ->excludes(yes)
-        ->group(transferGroup);
+    InstrumentFlags flags;
+    const unsigned everyFlag = kLinkFlags | kFindFlags | kAnalyzerFlags | kAnswerFlags;
+    AddInstrumentFlags(app, flags, everyFlag);
 
     // How many files pack, extract and verify work on at once.
     unsigned jobs = wl::DefaultJobs();
@@ -140,25 +88,29 @@ int Run(const std::vector<std::string>& arguments) {
 
     CLI::App* detect = app.add_subcommand(
         "detect", "Look once for a connected instrument, as the window does on every tick.");
+    AddInstrumentFlags(*detect, flags, kLinkFlags | kFindFlags);
 
     std::filesystem::path downloadOut;
     std::vector<std::string> selectNames;
     CLI::App* download = app.add_subcommand(
         "download", "Move routes and measured data from the instrument into the export file OUT.");
-    // The instrument options may also follow the command's name.
-    download->fallthrough();
+    AddInstrumentFlags(*download, flags, everyFlag);
     CLI::Option* select =
         download
             ->add_option("--select", selectNames,
                          "Tick exactly these folders of the analyzer (default: its routes)")
-            ->type_name("NAME");
+            ->type_name("NAME")
+            ->group("Instrument");
     AddPath(*download, "OUT", downloadOut, "Export file to write")->required();
 
     std::filesystem::path uploadIn;
     CLI::App* upload =
         app.add_subcommand("upload", "Store the routes of the route file IN in the instrument.");
-    upload->fallthrough();
+    AddInstrumentFlags(*upload, flags, everyFlag);
     AddPath(*upload, "IN", uploadIn, "Route file to read")->required();
+
+    // A word that is no command is left over rather than refused, so that it can be named.
+    app.allow_extras();
 
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) {
@@ -170,39 +122,72 @@ int Run(const std::vector<std::string>& arguments) {
         // Help and version are successes; every other parse error is a usage error.
         return app.exit(error) == 0 ? kExitSuccess : 2;
     }
+    const std::vector<std::string> extras = app.remaining();
+    if (app.get_subcommands().empty()) {
+        const auto word = std::find_if(extras.begin(), extras.end(), [](const std::string& text) {
+            return !text.empty() && text.front() != '-';
+        });
+        if (word != extras.end()) {
+            return UsageError("unknown command '" + *word + "'; the commands are " +
+                              CommandNames(app) + " (--help tells more)");
+        }
+        return UsageError("a command is needed: " + CommandNames(app) + " (--help tells more)");
+    }
+    if (!extras.empty()) {
+        return UsageError("not understood: " + [&] {
+            std::string joined;
+            for (const std::string& extra : extras) {
+                joined += (joined.empty() ? "" : " ") + extra;
+            }
+            return joined;
+        }() + " (--help tells more)");
+    }
+    if (const std::string conflict = FlagConflict(flags); !conflict.empty()) {
+        return UsageError(conflict);
+    }
 
-    if (!port.empty()) {
-        wl::PortSetting setting = wl::ParsePortSetting(port);
+    // How the serial converter is reached; the environment gives the defaults.
+    wl::SerialSettings serial = wl::SerialSettingsFromEnvironment();
+    if (!flags.port.empty()) {
+        wl::PortSetting setting = wl::ParsePortSetting(flags.port);
         if (!setting.error.empty()) {
-            std::fprintf(stderr, "wayload-cli: --port: %s\n", setting.error.c_str());
-            return 2;
+            return UsageError("--port: " + setting.error);
         }
         serial.ports = std::move(setting.ports);
         serial.portSettingError.clear();
     }
-    if (!driverName.empty()) {
-        serial.driver = *wl::ParseDriverKind(driverName);
+    if (!flags.driverName.empty()) {
+        serial.driver = *wl::ParseDriverKind(flags.driverName);
     }
-    if (trace) {
+    if (flags.trace) {
         wl::EnableTrace();
     }
 
     // Only the commands that reach for the serial link read the port setting.
     const bool usesSerialLink = detect->parsed() || download->parsed() || upload->parsed();
     if (usesSerialLink && !serial.portSettingError.empty()) {
-        std::fprintf(stderr, "wayload-cli: WAYLOAD_PORT: %s\n", serial.portSettingError.c_str());
-        return 2;
+        return UsageError("WAYLOAD_PORT: " + serial.portSettingError);
     }
+    if (const std::string error = wl::DriverChoiceError(serial); usesSerialLink && !error.empty()) {
+        const std::string driver =
+            flags.driverName.empty() ? "WAYLOAD_DRIVER=libftdi" : "--driver libftdi";
+        const std::string ports = flags.port.empty() ? "WAYLOAD_PORT" : "--port";
+        return UsageError(driver + " with " + ports + ": " + error);
+    }
+    TransferOptions transfer;
+    transfer.analyzerRoot = flags.analyzerRoot;
+    transfer.serialOnly = flags.serialOnly;
+    transfer.demo = flags.demo;
     if (detect->parsed()) {
-        return RunDetect(serial);
+        return RunDetect(serial, transfer);
     }
     const std::map<std::string, int32_t> models = {{"TKA", wl::kInstrumentAnalyzerTKA},
                                                    {"TKB", wl::kInstrumentAnalyzerTKB},
                                                    {"TKC", wl::kInstrumentAnalyzerTKC}};
-    transfer.analyzerKind = models.at(modelName);
-    transfer.questions = answerYes  ? QuestionPolicy::kAnswerYes
-                         : answerNo ? QuestionPolicy::kAnswerNo
-                                    : QuestionPolicy::kAsk;
+    transfer.analyzerKind = models.at(flags.modelName.value_or("TKB"));
+    transfer.questions = flags.answerYes  ? QuestionPolicy::kAnswerYes
+                         : flags.answerNo ? QuestionPolicy::kAnswerNo
+                                          : QuestionPolicy::kAsk;
     if (*select) {
         transfer.select = selectNames;
     }

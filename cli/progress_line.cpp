@@ -35,6 +35,11 @@ void ProgressLine::SetTextAndProgress(const std::u16string& text, double percent
 
 void ProgressLine::SetTitle(const std::u16string&) {}
 
+void ProgressLine::SetLabel(std::string label) {
+    label_ = std::move(label);
+    shownPercent_ = -1;
+}
+
 void ProgressLine::Draw() {
     // Redrawn only when the shown figure changes: a hundred thousand items cost a hundred lines.
     if (!active_ || percent_ == shownPercent_) {

@@ -18,6 +18,8 @@ class ProgressLine : public I_InfoWnd {
     void SetProgress(double percent) override;
     void SetTextAndProgress(const std::u16string& text, double percent) override;
     void SetTitle(const std::u16string& title) override;
+    // A new lead for the line, from its next drawing on.
+    void SetLabel(std::string label);
 
     // Clears the line, so that what follows starts on a clean one.
     void Finish();

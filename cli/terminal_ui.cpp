@@ -61,10 +61,17 @@ fs::path WithDefaultExtension(const fs::path& path, const std::u16string& defaul
 }
 
 TerminalUi::TerminalUi(TerminalUiOptions options)
-    : options_(std::move(options)), progress_(options_.progressLabel) {}
+    : options_(std::move(options)),
+      progress_(options_.progressVerb + " " + PathToUtf8(options_.file)) {}
+
+fs::path TerminalUi::ChosenFile(const FileFilter& filter) {
+    fs::path file = WithDefaultExtension(options_.file, filter.defaultExtension);
+    progress_.SetLabel(options_.progressVerb + " " + PathToUtf8(file));
+    return file;
+}
 
 std::optional<fs::path> TerminalUi::ChooseFileToOpen(const FileFilter& filter) {
-    const fs::path file = WithDefaultExtension(options_.file, filter.defaultExtension);
+    const fs::path file = ChosenFile(filter);
     std::error_code failed;
     const fs::file_status status = fs::status(file, failed);
     if (!fs::is_regular_file(status)) {
@@ -80,7 +87,7 @@ std::optional<fs::path> TerminalUi::ChooseFileToOpen(const FileFilter& filter) {
 }
 
 std::optional<fs::path> TerminalUi::ChooseFileToSave(const FileFilter& filter) {
-    const fs::path file = WithDefaultExtension(options_.file, filter.defaultExtension);
+    const fs::path file = ChosenFile(filter);
     std::error_code failed;
     const fs::file_status status = fs::status(file, failed);
     if (fs::is_directory(status)) {

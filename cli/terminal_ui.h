@@ -26,8 +26,9 @@ struct TerminalUiOptions {
     QuestionPolicy questions = QuestionPolicy::kAsk;
     // The folders to tick by name; nothing leaves the selection's own ticks (the routes).
     std::optional<std::vector<std::u16string>> select;
-    // Leads the progress line: "Downloading out.rdx".
-    std::string progressLabel;
+    // Leads the progress line with the file the chooser answered: "Downloading" gives
+    // "Downloading out.rdx" once the chooser added the extension to "out".
+    std::string progressVerb;
 };
 
 class TerminalUi : public ITransferUi {
@@ -49,6 +50,8 @@ class TerminalUi : public ITransferUi {
     bool Answer(const std::u16string& question);
     // Clears the progress line before any other output, so that the text starts on a clean line.
     void ClearProgress();
+    // The file both choosers answer, with the extension `filter` adds; it names the progress line.
+    std::filesystem::path ChosenFile(const FileFilter& filter);
 
     TerminalUiOptions options_;
     ProgressLine progress_;

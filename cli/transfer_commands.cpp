@@ -5,15 +5,14 @@
 
 #include <memory>
 
-#include "app/demo_instruments.h"
 #include "app/instrument_detection.h"
-#include "app/system_instruments.h"
 #include "cli/cli_output.h"
 #include "cli/commands.h"
+#include "cli/converter_notes.h"
+#include "cli/instrument_lookup.h"
 #include "cli/terminal_ui.h"
 #include "common/utf16.h"
 #include "fs/file_ops.h"
-#include "sim/demo_analyzer.h"
 #include "transfer/analyzer_download.h"
 #include "transfer/analyzer_upload.h"
 #include "transfer/serial_download.h"
@@ -26,39 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Direction { kDownload, kUpload };
-
-// The machine's instruments, or with --demo the simulated analyzer (or serial instrument).
-std::unique_ptr<IInstrumentSources> MakeInstruments(const SerialSettings& settings,
-                                                    const TransferOptions& options) {
-    if (!options.demo) {
-        return std::make_unique<SystemInstruments>(settings);
-    }
-    return std::make_unique<DemoInstruments>(
-        options.serialOnly ? DemoInstrument::kSerial : DemoInstrument::kAnalyzer, DemoDataFolder());
-}
-
-// The instrument this run works with; nothing when none is connected.
-std::optional<DetectedInstrument> FindInstrument(const TransferOptions& options,
-                                                 IInstrumentSources& system) {
-    DetectedInstrument found;
-    if (options.analyzerRoot) {
-        found.kind = options.analyzerKind;
-        found.drivePath = AnalyzerDrivePath(options.analyzerKind, *options.analyzerRoot);
-        return found;
-    }
-    if (options.serialOnly) {
-        if (!system.serial().IsConnected()) {
-            return std::nullopt;
-        }
-        found.kind = kInstrumentSerial;
-        return found;
-    }
-    // One pass, as the window's tick makes it: the serial link first, then the drives.
-    if (!DetectInstrument(system.serial(), system.drives(), found)) {
-        return std::nullopt;
-    }
-    return found;
-}
 
 TransferOutcome RunSequence(Direction direction, TerminalUi& ui, IInstrumentSources& system,
                             const DetectedInstrument& instrument) {
@@ -96,6 +62,9 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
     IInstrumentSources& system = *sources;
     const std::optional<DetectedInstrument> instrument = FindInstrument(options, system);
     if (!instrument) {
+        if (!options.demo) {
+            TellConvertersOfNoInstrument(settings.ports);
+        }
         std::fprintf(stderr, "no instrument connected\n");
         return kExitFailure;
     }
@@ -112,8 +81,7 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
             uiOptions.select->push_back(Utf8ToUtf16(name));
         }
     }
-    uiOptions.progressLabel =
-        (direction == Direction::kDownload ? "Downloading " : "Uploading ") + PathToUtf8(file);
+    uiOptions.progressVerb = direction == Direction::kDownload ? "Downloading" : "Uploading";
     TerminalUi ui(std::move(uiOptions));
 
     const TransferOutcome outcome =

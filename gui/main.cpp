@@ -30,6 +30,12 @@ std::unique_ptr<wl::IInstrumentSources> ChooseInstruments(bool demo, bool serial
             std::fprintf(stderr, "wayload: WAYLOAD_PORT: %s; it is not used\n",
                          settings.portSettingError.c_str());
         }
+        if (const std::string error = wl::DriverChoiceError(settings); !error.empty()) {
+            std::fprintf(stderr,
+                         "wayload: WAYLOAD_DRIVER=libftdi with WAYLOAD_PORT: %s; the ports "
+                         "are not used\n",
+                         error.c_str());
+        }
         return std::make_unique<wl::SystemInstruments>(settings, clock);
     }
     return std::make_unique<wl::DemoInstruments>(

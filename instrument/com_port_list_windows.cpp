@@ -10,6 +10,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "common/utf16.h"
@@ -62,6 +63,33 @@ std::optional<std::string> BusReportedDescription(DEVINST device) {
     return description.empty() ? std::nullopt : std::optional(std::move(description));
 }
 
+// Whether a device's hardware ids ("USB\\VID_0403&PID_6001", "FTDIBUS\\VID_0403+PID_6001+...")
+// name FTDI's vendor id.
+bool HasFtdiVendorId(DEVINST device) {
+    DEVPROPTYPE type = 0;
+    wchar_t ids[2048] = {};
+    ULONG bytes = sizeof ids;
+    if (::CM_Get_DevNode_PropertyW(device, &DEVPKEY_Device_HardwareIds, &type,
+                                   reinterpret_cast<PBYTE>(ids), &bytes, 0) != CR_SUCCESS ||
+        type != DEVPROP_TYPE_STRING_LIST) {
+        return false;
+    }
+    // The list's NULs between the ids do not matter to the search.
+    std::string text = TextOf(ids, bytes);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text.find("VID_0403") != std::string::npos;
+}
+
+// FTDI's driver hangs the port below the USB device, so the parent may be the one to carry it.
+bool IsFtdi(DEVINST device) {
+    if (HasFtdiVendorId(device)) {
+        return true;
+    }
+    DEVINST parent = 0;
+    return ::CM_Get_Parent(&parent, device, 0) == CR_SUCCESS && HasFtdiVendorId(parent);
+}
+
 std::optional<std::string> UsbProduct(DEVINST device) {
     if (auto own = BusReportedDescription(device)) {
         return own;
@@ -87,7 +115,7 @@ void AddPorts(HDEVINFO set, std::vector<ComPort>& ports) {
                         [&](const ComPort& listed) { return listed.name == *name; })) {
             continue;
         }
-        ports.push_back(ComPort{*name, UsbProduct(device.DevInst)});
+        ports.push_back(ComPort{*name, UsbProduct(device.DevInst), IsFtdi(device.DevInst)});
     }
     ::SetupDiDestroyDeviceInfoList(set);
 }

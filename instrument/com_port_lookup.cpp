@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <iterator>
 #include <tuple>
 
 namespace wl {
@@ -56,6 +57,20 @@ std::optional<std::string> FindComPortByProduct(const std::vector<ComPort>& port
         }
     }
     return found == nullptr ? std::nullopt : std::optional(found->name);
+}
+
+std::vector<SeenConverter> FtdiComPorts(const std::vector<ComPort>& ports) {
+    std::vector<ComPort> ftdi;
+    std::copy_if(ports.begin(), ports.end(), std::back_inserter(ftdi),
+                 [](const ComPort& port) { return port.ftdi; });
+    std::sort(ftdi.begin(), ftdi.end(), [](const ComPort& a, const ComPort& b) {
+        return std::tuple(PortNumber(a.name), a.name) < std::tuple(PortNumber(b.name), b.name);
+    });
+    std::vector<SeenConverter> seen;
+    for (const ComPort& port : ftdi) {
+        seen.push_back({port.name, port.usbProduct});
+    }
+    return seen;
 }
 
 std::optional<std::string> UsbProductAt(const std::vector<ComPort>& ports, std::string_view path) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/converter_listing.h"
+
 namespace wl {
 
 struct ComPort {
@@ -16,6 +18,8 @@ struct ComPort {
     // The USB product string the port's device, or the USB device it belongs to, reported to the
     // bus; none where neither reported one (an on-board port, a virtual one).
     std::optional<std::string> usbProduct;
+    // The port, or the USB device it belongs to, carries FTDI's vendor id (0403).
+    bool ftdi = false;
     bool operator==(const ComPort&) const = default;
 };
 
@@ -29,6 +33,9 @@ class IComPortList {
 // The name of the first port, by port number, whose USB product string is `product`.
 std::optional<std::string> FindComPortByProduct(const std::vector<ComPort>& ports,
                                                 const std::string& product);
+
+// The ports of FTDI chips, by port number, each with its USB product string.
+std::vector<SeenConverter> FtdiComPorts(const std::vector<ComPort>& ports);
 
 // The USB product string of the port a path of the port setting names ("COM5", "\\.\COM12"; the
 // letter case does not matter); none when no listed port is that one or it reported none.

@@ -38,6 +38,14 @@ SerialSettings SerialSettingsFromEnvironment() {
     return settings;
 }
 
+std::string DriverChoiceError(const SerialSettings& settings) {
+    if (settings.driver != DriverKind::LibFtdi || settings.ports.empty()) {
+        return {};
+    }
+    return "the libftdi driver finds converters by their USB description and cannot open a "
+           "device path; name the port with the tty driver, or leave the ports out";
+}
+
 FallbackDriver::FallbackDriver(std::vector<std::unique_ptr<IFtdiDriver>> drivers)
     : drivers_(std::move(drivers)) {}
 

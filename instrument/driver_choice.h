@@ -38,6 +38,12 @@ const std::vector<std::string>& DriverNames();
 SerialSettings SerialSettingsFromEnvironment();
 std::optional<DriverKind> ParseDriverKind(const std::string& name);
 
+// Why the driver cannot serve the port setting; empty when it can. libftdi1 finds a converter by
+// its USB description alone and cannot open a device path, so explicit ports with it are refused
+// rather than quietly served by another driver.
+std::string DriverChoiceError(const SerialSettings& settings);
+
+// The driver the settings choose; with a DriverChoiceError its ports are not used.
 std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings& settings);
 
 // Opens through the first driver that finds the converter and serves that handle with it.

@@ -12,12 +12,14 @@ const std::vector<std::string>& DriverNames() {
 }
 
 std::unique_ptr<IFtdiDriver> MakeDriver(const SerialSettings& settings) {
+    // libftdi1 is what the user chose, even beside ports it cannot open (DriverChoiceError):
+    // never the tty driver in its place.
+    if (settings.driver == DriverKind::LibFtdi) {
+        return std::make_unique<LibFtdiDriver>();
+    }
     // Explicit ports are device paths: only the tty driver can open them.
     if (!settings.ports.empty() || settings.driver == DriverKind::Tty) {
         return std::make_unique<TtyDriver>("/sys", settings.ports);
-    }
-    if (settings.driver == DriverKind::LibFtdi) {
-        return std::make_unique<LibFtdiDriver>();
     }
     std::vector<std::unique_ptr<IFtdiDriver>> drivers;
     drivers.push_back(std::make_unique<TtyDriver>());

@@ -18,12 +18,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool IsKnownDescription(std::string_view description) {
-    return std::any_of(
-        std::begin(kInstrumentModels), std::end(kInstrumentModels),
-        [&](const InstrumentModel& row) { return description == row.usbDescription; });
-}
-
 // The text between double quotes; built by appending, which GCC's optimiser does not mistake for
 // overlapping copies as it does "\"" + std::string(...).
 std::string Quoted(std::string_view text) {
@@ -35,8 +29,15 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-// "T7300-III, T7300-IV, T7300-EX, T7310": each description once, in the table's order.
-std::string KnownDescriptions() {
+}  // namespace
+
+bool IsModelDescription(std::string_view description) {
+    return std::any_of(
+        std::begin(kInstrumentModels), std::end(kInstrumentModels),
+        [&](const InstrumentModel& row) { return description == row.usbDescription; });
+}
+
+std::string ModelDescriptions() {
     std::string list;
     const auto begin = std::begin(kInstrumentModels);
     for (auto row = begin; row != std::end(kInstrumentModels); ++row) {
@@ -50,8 +51,6 @@ std::string KnownDescriptions() {
     }
     return list;
 }
-
-}  // namespace
 
 PortSetting ParsePortSetting(std::string_view text) {
     PortSetting setting;
@@ -72,10 +71,10 @@ PortSetting ParsePortSetting(std::string_view text) {
         if (description.empty()) {
             return {{}, Quoted(entry) + " names no converter before \"=\""};
         }
-        if (!IsKnownDescription(description)) {
+        if (!IsModelDescription(description)) {
             return {{},
                     Quoted(description) + " is no converter description of the instruments (" +
-                        KnownDescriptions() + ")"};
+                        ModelDescriptions() + ")"};
         }
         if (path.empty()) {
             return {{}, Quoted(entry) + " names no device after \"=\""};

@@ -26,6 +26,12 @@ struct PortSetting {
     std::string error;
 };
 
+// Whether `description` is a converter description of the model table ("T7310"), letter case
+// and all.
+bool IsModelDescription(std::string_view description);
+// "T7300-III, T7300-IV, T7300-EX, T7310": each description of the model table once, in its order.
+std::string ModelDescriptions();
+
 // Blanks around entries, descriptions and paths are dropped, and so are empty entries. A
 // description must be one the model table knows, with its letter case.
 PortSetting ParsePortSetting(std::string_view text);

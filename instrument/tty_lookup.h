@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "instrument/converter_listing.h"
 
 namespace wl {
 
@@ -19,6 +22,11 @@ struct TtyPort {
 // The first /dev/ttyUSB* (by number) whose USB device carries `product`, or nullopt.
 std::optional<TtyPort> FindTtyByProduct(const std::filesystem::path& sysfsRoot,
                                         const std::string& product,
+                                        const std::filesystem::path& devRoot = "/dev");
+
+// The ttys of FTDI chips (USB vendor 0403), by number, each with the product string its USB device
+// carries.
+std::vector<SeenConverter> ListFtdiTtys(const std::filesystem::path& sysfsRoot,
                                         const std::filesystem::path& devRoot = "/dev");
 
 // The tty behind a device path as sysfs knows it, by its device number (so that links such as

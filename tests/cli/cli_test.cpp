@@ -442,6 +442,101 @@ TEST_F(CliTest, DetectTellsAConverterItCannotOpen) {
     }
 }
 
+// An FTDI converter whose USB description is no model's is told with its device, its description
+// and the --port that names its model; one the port setting names is not. The converters are laid
+// out in a sysfs tree the program sees as /sys.
+TEST_F(CliTest, DetectTellsFtdiConvertersOfNoInstrument) {
+    if (kOnWindows || !wl::test::RunningAsRoot()) {
+        GTEST_SKIP() << "a sysfs tree of the test's is mounted over /sys in a mount namespace, "
+                        "which needs root on Linux";
+    }
+    const fs::path sysfs = temp / "sys";
+    const auto addConverter = [&](const std::string& tty, const std::string& usbDevice,
+                                  const std::string& vendor, const std::string& product) {
+        const fs::path device = sysfs / "devices" / "pci0000:00" / "usb1" / usbDevice;
+        const fs::path ttyFolder = device / (usbDevice + ":1.0") / tty / "tty" / tty;
+        fs::create_directories(ttyFolder);
+        WriteFile(device / "idVendor", vendor + "\n");
+        if (!product.empty()) {
+            WriteFile(device / "product", product + "\n");
+        }
+        fs::create_directories(sysfs / "class" / "tty");
+        fs::create_directory_symlink(ttyFolder, sysfs / "class" / "tty" / tty);
+    };
+    addConverter("ttyUSB0", "1-1", "0403", "FT232R USB UART");
+    addConverter("ttyUSB1", "1-2", "0403", "QEMU USB SERIAL");
+    addConverter("ttyUSB2", "1-3", "0403", "T7310");
+    addConverter("ttyUSB3", "1-4", "0403", "");
+    addConverter("ttyUSB4", "1-5", "067b", "USB-Serial Controller");
+
+    const auto told = [](const std::string& device, const std::string& description) {
+        return "wayload-cli: the FTDI converter " + device + " " + description +
+               " is no instrument's; if an instrument is behind it, name its model: --port MODEL=" +
+               device + " (MODEL one of T7300-III, T7300-IV, T7300-EX, T7310)\n";
+    };
+    const std::string plain = told("/dev/ttyUSB0", "(\"FT232R USB UART\")");
+    const std::string emulated = told("/dev/ttyUSB1", "(\"QEMU USB SERIAL\")");
+    const std::string silent = told("/dev/ttyUSB3", "(no USB description)");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;  // all of stderr, or with --trace its end
+    };
+    const Case cases[] = {
+        {{"detect", "--serial"}, 1, "no instrument connected\n", plain + emulated + silent},
+        {{"detect", "--serial", "--port", "T7300-IV=/dev/ttyUSB1,/dev/ttyUSB3"},
+         1,
+         "no instrument connected\n",
+         plain},
+        // Every FTDI converter is traced with its description, an instrument's too.
+        {{"--trace", "detect", "--serial"},
+         1,
+         "no instrument connected\n",
+         " FTDI converter /dev/ttyUSB0 (\"FT232R USB UART\")\n"},
+        {{"download", "--serial", "x"},
+         1,
+         "",
+         plain + emulated + silent + "no instrument connected\n"},
+        // The demo's instruments need no converter, and the machine's are not looked at.
+        {{"detect", "--demo", "--serial"}, 0, "3\tPellix S\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        Terminals terminals;
+        terminals.sysfs = sysfs;
+        const Outcome outcome = RunCli(temp.path(), c.args, terminals);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+        if (c.args.front() == "--trace") {
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+            for (const char* traced : {" FTDI converter /dev/ttyUSB1 (\"QEMU USB SERIAL\")\n",
+                                       " FTDI converter /dev/ttyUSB2 (\"T7310\")\n",
+                                       " FTDI converter /dev/ttyUSB3 (no USB description)\n"}) {
+                EXPECT_NE(outcome.err.find(traced), std::string::npos) << outcome.err;
+            }
+            EXPECT_EQ(outcome.err.find("ttyUSB4"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find(plain + emulated + silent), std::string::npos)
+                << outcome.err;
+        } else {
+            EXPECT_EQ(outcome.err, c.err);
+        }
+    }
+
+    // An instrument found beside a converter of none: told all the same, and the exit is 0.
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
+    }
+    wl::test::SimProcess sim({"--description", "T7310"});
+    ASSERT_FALSE(sim.port().empty());
+    Terminals terminals;
+    terminals.sysfs = sysfs;
+    const Outcome found = RunCli(temp.path(), {"detect", "--port", sim.port()}, terminals);
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.out, "3\tPellix S\n");
+    EXPECT_EQ(found.err, plain + emulated + silent);
+}
+
 TEST_F(CliTest, HelpVersionAndUsage) {
     Outcome help = RunCli(temp.path(), {"--help"});
     EXPECT_EQ(help.exitCode, 0);

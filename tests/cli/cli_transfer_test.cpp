@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -286,6 +287,185 @@ TEST_F(CliTransferTest, ProgressLineOnlyOnATerminal) {
     EXPECT_TRUE(Contains(shown.err, "% D1")) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
+}
+
+// An environment variable set for the runs of one test, and put back afterwards.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(std::string name, const std::string& value)
+        : name_(std::move(name)), previous_(wl::EnvironmentValue(name_.c_str())) {
+        wl::test::SetEnvironment(name_, value);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment() {
+        if (previous_) {
+            wl::test::SetEnvironment(name_, *previous_);
+        } else {
+            wl::test::UnsetEnvironment(name_);
+        }
+    }
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Command lines as a scripter writes them: every option of a command anywhere on its line and
+// in its --help, older lines with the options before the command, the demo for detect too,
+// unknown commands named, conflicting options refused wherever they stand, and the progress line
+// naming the file with the extension the chooser adds.
+TEST_F(CliTransferTest, CommandLinesAsAScripterWritesThem) {
+    LayOutAnalyzer(temp / "tkb");
+    LayOutAnalyzer(temp / "source");
+    PackRoutes();
+    fs::create_directory(temp / "fresh");
+    WriteFile(temp / "Route" / "route.bdl", wl::test::RandomBytes(3000, 9));
+    ASSERT_EQ(RunCli(temp.path(), {"pack", "--type", "1", "serial.rvi", "Route"}).exitCode, 0);
+    // The demo analyzer is laid out in the test's folder: the child inherits the data folder.
+    const ScopedEnvironment dataFolder(kOnWindows ? "LOCALAPPDATA" : "XDG_DATA_HOME",
+                                       wl::PathToUtf8(temp / "data"));
+    // Wine names the folder by a drive of its own: there the label alone is compared.
+    const std::string demoDrive =
+        kOnWindows ? std::string("TKB_DEMO")
+                   : wl::PathToUtf8(temp / "data" / "wayload" / "demo" / "TKB_DEMO" / "");
+    const std::string commands =
+        "the commands are pack, list, extract, verify, detect, download, upload";
+    const std::string transferOptions[] = {"--yes",    "--no",       "--demo",
+                                           "--serial", "--analyzer", "--model",
+                                           "--port",   "--driver",   "--trace"};
+    struct Case {
+        Strings args;
+        int exitCode;
+        Strings outHas;
+        Strings errHas;
+        // What stdout must not hold.
+        std::string outLacks = {};
+        std::vector<std::pair<std::string, std::string>> environment = {};
+        bool stderrTerminal = false;
+        bool linuxOnly = false;
+    };
+    const Strings downloadOptions = [&] {
+        Strings options(std::begin(transferOptions), std::end(transferOptions));
+        options.push_back("--select");
+        return options;
+    }();
+    const Case cases[] = {
+        // Each command's --help lists every option it takes.
+        {{"download", "--help"}, 0, downloadOptions, {}},
+        {{"upload", "--help"},
+         0,
+         Strings(std::begin(transferOptions), std::end(transferOptions)),
+         {},
+         "--select"},
+        {{"detect", "--help"},
+         0,
+         {"--demo", "--serial", "--port", "--driver", "--trace"},
+         {},
+         "--yes"},
+        // The demo before or after the command.
+        {{"detect", "--demo"}, 0, {"\tTKBMax\t", demoDrive}, {}},
+        {{"--demo", "detect"}, 0, {"\tTKBMax\t", demoDrive}, {}},
+        {{"detect", "--demo", "--serial"}, 0, {"3\tPellix S\n"}, {}, "TKB"},
+        // Options anywhere on the line, before and after the file.
+        {{"download", "day", "--analyzer", "tkb", "--select", "R1"},
+         0,
+         {"Routes saved into 'day.rdx'\n"},
+         {}},
+        {{"--analyzer", "fresh", "upload", "routes", "--yes"},
+         0,
+         {"Following routes were uploaded into instrument : \nR1\nR2\n"},
+         {}},
+        // The progress line names the file the chooser made of the name given.
+        {{"download", "--analyzer", "tkb", "--select", "R1", "x"},
+         0,
+         {},
+         {"\r\033[KDownloading x.rdx "},
+         "",
+         {},
+         true,
+         true},
+        {{"--demo", "--serial", "download", "y"},
+         0,
+         {},
+         {"Downloading y.rvx "},
+         "",
+         {},
+         true,
+         true},
+        {{"--demo", "--serial", "--yes", "upload", "serial"},
+         0,
+         {},
+         {"Uploading serial.rvi "},
+         "",
+         {},
+         true,
+         true},
+        // Unknown commands are named, with the commands there are.
+        {{"frobnicate"}, 2, {}, {"wayload-cli: unknown command 'frobnicate'; " + commands}},
+        {{"--yes", "--port", "COM3", "frobnicate", "x"},
+         2,
+         {},
+         {"wayload-cli: unknown command 'frobnicate'; " + commands}},
+        {{}, 2, {}, {"wayload-cli: a command is needed: pack, list"}},
+        // Options that exclude each other, wherever they stand.
+        {{"--yes", "upload", "--no", "routes"},
+         2,
+         {},
+         {"wayload-cli: --yes and --no exclude each other\n"}},
+        {{"upload", "--analyzer", "tkb", "routes", "--demo"},
+         2,
+         {},
+         {"wayload-cli: --analyzer and --demo exclude each other\n"}},
+        {{"download", "--model", "TKA", "x"}, 2, {}, {"wayload-cli: --model needs --analyzer\n"}},
+        // libftdi1 cannot open a port by its path: refused, not served by the tty driver.
+        {{"detect", "--driver", "libftdi", "--port", "/dev/null"},
+         2,
+         {},
+         {"wayload-cli: --driver libftdi with --port: the libftdi driver finds converters by "
+          "their USB description"},
+         "",
+         {},
+         false,
+         true},
+        {{"--serial", "download", "x"},
+         2,
+         {},
+         {"wayload-cli: WAYLOAD_DRIVER=libftdi with WAYLOAD_PORT: "},
+         "",
+         {{"WAYLOAD_DRIVER", "libftdi"}, {"WAYLOAD_PORT", "T7310=/dev/null"}},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) {
+            line += arg + " ";
+        }
+        SCOPED_TRACE(line);
+        if (kOnWindows && c.linuxOnly) {
+            continue;  // a terminal for stderr, or the libftdi driver: Linux's alone
+        }
+        std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+        for (const auto& [name, value] : c.environment) {
+            environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
+        }
+        Terminals terminals;
+        terminals.stderrTerminal = c.stderrTerminal;
+        const Outcome outcome = RunCli(temp.path(), c.args, terminals);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        for (const std::string& part : c.outHas) {
+            EXPECT_TRUE(Contains(outcome.out, part)) << part << "\n" << outcome.out;
+        }
+        for (const std::string& part : c.errHas) {
+            EXPECT_TRUE(Contains(outcome.err, part)) << part << "\n" << outcome.err;
+        }
+        if (!c.outLacks.empty()) {
+            EXPECT_FALSE(Contains(outcome.out, c.outLacks)) << outcome.out;
+        }
+    }
+    EXPECT_EQ(Projects(temp / "day.rdx"), Strings{"1 R1"});
+    EXPECT_EQ(FolderNames(temp / "fresh" / "TKBRoute"), (Strings{"R1", "R2"}));
 }
 
 // The command line reaching the simulated instrument on its terminal, followed by `args`.

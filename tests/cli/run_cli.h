@@ -35,6 +35,9 @@ struct Terminals {
     std::optional<uint64_t> addressSpace;
     // Runs the program as the unprivileged user "nobody" (the test must be root to ask it).
     bool asNobody = false;
+    // A folder the program sees as /sys, in a mount namespace of its own (Linux, root), so that
+    // converters can be laid out for it.
+    std::optional<fs::path> sysfs = std::nullopt;
 };
 
 // Runs wayload-cli in `folder`, with `folder`/.tmp as its temporary folder (removed afterwards

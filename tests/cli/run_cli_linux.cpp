@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +56,13 @@ Outcome RunCli(const fs::path& folder, std::vector<std::string> args, const Term
     if (child == 0) {
         ::chdir(folder.c_str());
         ::setenv("TMPDIR", tempFolder.c_str(), 1);
+        // The namespace's mounts stay its own: nothing reaches the machine's /sys.
+        if (terminals.sysfs &&
+            (::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount(terminals.sysfs->c_str(), "/sys", nullptr, MS_BIND, nullptr) != 0)) {
+            ::_exit(125);
+        }
         if (terminals.addressSpace) {
             const rlim_t bytes = static_cast<rlim_t>(*terminals.addressSpace);
             const rlimit limit{bytes, bytes};

@@ -68,7 +68,7 @@ void Drain(HANDLE pipe, std::string& bytes) {
 
 Outcome RunCli(const fs::path& folder, std::vector<std::string> args, const Terminals& terminals) {
     if (terminals.typed || terminals.stderrTerminal || terminals.addressSpace ||
-        terminals.asNobody) {
+        terminals.asNobody || terminals.sysfs) {
         ADD_FAILURE() << "terminals, limits and other users are Linux's: the case must skip";
         return {};
     }

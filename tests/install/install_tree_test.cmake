@@ -11,9 +11,9 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${WORK_DIR}
           ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  RESULT_VARIABLE result OUTPUT_VARIABLE install_output ERROR_VARIABLE install_output)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${install_output}")
 endif()
 set(root "${WORK_DIR}${PREFIX}")
 
@@ -113,6 +113,13 @@ if(EXISTS "${rule}")
       endif()
     endforeach()
   endforeach()
+endif()
+
+# Below a prefix udev does not read, the install says where the rule must go.
+set(advice "udev does not read rules in ${PREFIX}/lib/udev/rules.d: for access to the converters, copy the rule where it does: sudo cp ${PREFIX}/lib/udev/rules.d/60-wayload.rules /etc/udev/rules.d/")
+string(FIND "${install_output}" "${advice}" at)
+if(at EQUAL -1)
+  fail("the install did not say where the udev rule must go:\n${install_output}")
 endif()
 
 if(failures)

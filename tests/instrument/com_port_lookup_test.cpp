@@ -32,6 +32,19 @@ TEST(ComPortLookup, TheFirstPortByNumberCarryingTheProductIsTheConverters) {
     EXPECT_EQ(FindComPortByProduct({}, "T7300-IV"), std::nullopt);
 }
 
+// The ports of FTDI chips are listed by number with their descriptions, an instrument's or not.
+TEST(ComPortLookup, ListsThePortsOfFtdiChips) {
+    const std::vector<ComPort> ports = {
+        {"COM12", "T7300-IV", true},       {"COM3", std::nullopt, false},
+        {"COM9", "QEMU USB SERIAL", true}, {"COM4", "USB-Serial Controller", false},
+        {"CNCA0", std::nullopt, true},
+    };
+    EXPECT_EQ(FtdiComPorts(ports),
+              (std::vector<SeenConverter>{
+                  {"COM9", "QEMU USB SERIAL"}, {"COM12", "T7300-IV"}, {"CNCA0", std::nullopt}}));
+    EXPECT_EQ(FtdiComPorts({}), std::vector<SeenConverter>{});
+}
+
 TEST(ComPortLookup, APathOfThePortSettingIsKnownByItsPortName) {
     struct Case {
         const char* path;

@@ -84,5 +84,27 @@ TEST(DriverChoice, NamesAndEnvironment) {
     EXPECT_EQ(SerialSettingsFromEnvironment().portSettingError, "");
 }
 
+// libftdi1 finds converters by their USB description alone: a port setting beside it is refused
+// with a reason, never handed to another driver.
+TEST(DriverChoice, LibftdiWithPortsIsRefused) {
+    const std::vector<PortAssignment> ports = {{"T7310", "/dev/ttyUSB0"}};
+    struct Case {
+        DriverKind driver;
+        std::vector<PortAssignment> ports;
+        bool refused;
+    };
+    const Case cases[] = {
+        {DriverKind::LibFtdi, ports, true}, {DriverKind::LibFtdi, {}, false},
+        {DriverKind::Tty, ports, false},    {DriverKind::Auto, ports, false},
+        {DriverKind::Com, ports, false},
+    };
+    for (const Case& c : cases) {
+        const std::string error = DriverChoiceError({c.driver, c.ports, ""});
+        EXPECT_EQ(!error.empty(), c.refused) << static_cast<int>(c.driver) << " " << error;
+    }
+    EXPECT_NE(DriverChoiceError({DriverKind::LibFtdi, ports, ""}).find("device path"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace wl

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "instrument/driver_choice.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -478,6 +479,27 @@ TEST(TtyDriverLookup, ThePortSettingOpensEachPathOnlyForItsConverter) {
     EXPECT_EQ(driver.SetLatencyTimer(handle, 2), ft::kOk);
     EXPECT_EQ(test::ReadFile(sysfs / "devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB1/latency_timer"),
               "2\n");
+}
+
+// A port of the setting is opened by the tty driver alone: with libftdi1 chosen nothing opens it
+// in the tty driver's place (libftdi1 knows no device paths, and finds no converter here).
+TEST(TtyDriverLookup, APortIsNeverOpenedByTheTtyDriverWhenLibftdiIsChosen) {
+    PseudoTerminal plain;
+    const std::vector<PortAssignment> ports = {{std::nullopt, plain.slave().string()}};
+    struct Case {
+        DriverKind driver;
+        bool opens;
+    };
+    for (const Case& c : {Case{DriverKind::Tty, true}, Case{DriverKind::Auto, true},
+                          Case{DriverKind::LibFtdi, false}}) {
+        const std::unique_ptr<IFtdiDriver> driver = MakeDriver({c.driver, ports, ""});
+        FtHandle handle = 0;
+        EXPECT_EQ(driver->OpenEx("T7310", ft::kOpenByDescription, handle) == ft::kOk, c.opens)
+            << static_cast<int>(c.driver);
+        if (handle != 0) {
+            driver->Close(handle);
+        }
+    }
 }
 
 TEST(TtyDriverLookup, RefusesWhatItCannotOpen) {

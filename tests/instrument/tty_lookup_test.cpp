@@ -10,13 +10,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lays out sysfs as the kernel does for a converter: the class entry links to the tty below the
-// USB interface, whose parent is the USB device with its product string.
+// USB interface, whose parent is the USB device with its vendor id and product string.
 void AddConverter(const fs::path& sysfs, const std::string& tty, const std::string& usbDevice,
-                  const std::string& product) {
+                  const std::string& product, const std::string& vendor = "0403") {
     const fs::path device = sysfs / "devices" / "pci0000:00" / "usb1" / usbDevice;
     const fs::path ttyFolder = device / (usbDevice + ":1.0") / tty / "tty" / tty;
     fs::create_directories(ttyFolder);
-    test::WriteFile(device / "idVendor", "0403\n");
+    test::WriteFile(device / "idVendor", vendor + "\n");
     test::WriteFile(device / "idProduct", "6001\n");
     if (!product.empty()) {
         test::WriteFile(device / "product", product + "\n");
@@ -71,6 +71,24 @@ TEST(TtyLookup, IdentifiesTheTtyBehindADevicePath) {
     EXPECT_EQ(IdentifyTty(other.path(), "/dev/null").latencyTimer, fs::path());
     EXPECT_EQ(IdentifyTty(sysfs.path(), other / "plain").usbProduct, std::nullopt);
     EXPECT_EQ(IdentifyTty(sysfs.path(), other / "missing").latencyTimer, fs::path());
+}
+
+// Every tty of an FTDI chip is listed with its description, whether or not it is an instrument's;
+// other makers' converters and ports without a USB device are not.
+TEST(TtyLookup, ListsTheTtysOfFtdiChipsWithTheirDescriptions) {
+    test::TempFolder sysfs;
+    AddConverter(sysfs.path(), "ttyUSB10", "1-1", "T7310");
+    AddConverter(sysfs.path(), "ttyUSB2", "1-2", "QEMU USB SERIAL");
+    AddConverter(sysfs.path(), "ttyUSB3", "1-3", "");
+    AddConverter(sysfs.path(), "ttyUSB0", "1-4", "USB-Serial Controller", "067b");
+    fs::create_directories(sysfs / "class" / "tty" / "ttyS0");
+    fs::create_directories(sysfs / "class" / "tty" / "ttyUSB7");  // no device above it
+
+    EXPECT_EQ(ListFtdiTtys(sysfs.path(), "/dev"),
+              (std::vector<SeenConverter>{{"/dev/ttyUSB2", "QEMU USB SERIAL"},
+                                          {"/dev/ttyUSB3", std::nullopt},
+                                          {"/dev/ttyUSB10", "T7310"}}));
+    EXPECT_EQ(ListFtdiTtys(sysfs / "missing"), std::vector<SeenConverter>{});
 }
 
 }  // namespace
