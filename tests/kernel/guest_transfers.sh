@@ -28,6 +28,16 @@ echo "guest: /dev/ttyUSB0 is served by $driver; its USB product string is '$prod
 # sysfs attribute; it starts at another value, so that the write shows.
 echo 16 >"$port/latency_timer"
 
+# Without --port the chip's description names no model: detect finds nothing and says which
+# converter it saw and how to name its model.
+if "$cli" --serial detect >unnamed.out 2>unnamed.err; then
+    fail "detect without --port found an instrument: $(cat unnamed.out)"
+fi
+grep -q "/dev/ttyUSB0 (\"$product\") is no instrument's" unnamed.err &&
+    grep -q -- "--port MODEL=/dev/ttyUSB0" unnamed.err ||
+    fail "detect without --port said: $(cat unnamed.out unnamed.err)"
+echo "guest: without --port, detect named the converter of no instrument"
+
 serial() {
     "$cli" --port T7300-IV=/dev/ttyUSB0 --serial --trace "$@"
 }
