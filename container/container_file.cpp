@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/file_texts.h"
 #include "common/format.h"
 #include "common/utf16.h"
 #include "container/folder_packer.h"
@@ -19,6 +20,7 @@
 
 namespace BDL {
 
+using wl::FileTextTable;
 using wl::Format;
 using wl::PathToUtf16;
 
@@ -76,12 +78,12 @@ bool CheckItemNames(const Project& project, std::u16string& error) {
     for (const auto& item : project.items) {
         if (item->type == ProjectItem::kFile || item->type == ProjectItem::kDirectory) {
             if (!wl::RelativePathFromItemName(item->name)) {
-                error = Format("Invalid item name '%s'", {item->name});
+                error = Format(FileTextTable().InvalidItemNameFmt, {item->name});
                 return false;
             }
             auto& seen = item->type == ProjectItem::kFile ? files : folders;
             if (!seen.insert(item->name).second) {
-                error = Format("Repeated item name '%s'", {item->name});
+                error = Format(FileTextTable().RepeatedItemNameFmt, {item->name});
                 return false;
             }
         }
@@ -102,9 +104,10 @@ std::u16string WithReason(const std::u16string& text, const std::u16string& reas
     return text + u" - " + reason;
 }
 
-std::u16string EntryError(const wl::TreeEntry& entry, const std::u16string& reason) {
-    const char* format = entry.folder != 0 ? "Can't add directory %s" : "Can't add file %s";
-    return WithReason(Format(format, {PathToUtf16(entry.path)}), reason);
+std::u16string EntryError(const std::u16string& entry, bool folder, const std::u16string& reason) {
+    const wl::FileTexts& texts = FileTextTable();
+    const std::u16string& format = folder ? texts.CantAddDirectoryFmt : texts.CantAddFileFmt;
+    return WithReason(Format(format, {entry}), reason);
 }
 
 // Why an entry of a packed tree cannot be packed; empty for files and folders. Nothing is
@@ -115,24 +118,28 @@ std::u16string UnpackableReason(wl::EntryKind kind) {
         case wl::EntryKind::kFolder:
             return {};
         case wl::EntryKind::kLinkToFolder:
-            return u"it is a link to a folder, which is not packed";
+            return FileTextTable().LinkToFolder;
         case wl::EntryKind::kBrokenLink:
-            return u"it is a link that leads to no file";
+            return FileTextTable().BrokenLink;
         case wl::EntryKind::kFifo:
-            return u"it is a FIFO, not a file";
+            return FileTextTable().IsFifo;
         case wl::EntryKind::kSocket:
-            return u"it is a socket, not a file";
+            return FileTextTable().IsSocket;
         case wl::EntryKind::kDevice:
-            return u"it is a device, not a file";
+            return FileTextTable().IsDevice;
     }
     return {};
 }
 
-std::u16string CreatingError(const std::filesystem::path& target, const std::u16string& reason) {
-    return WithReason(Format("Err creating file %s", {PathToUtf16(target)}), reason);
+std::u16string CreatingError(const std::u16string& target, const std::u16string& reason) {
+    return WithReason(Format(FileTextTable().ErrCreatingFileFmt, {target}), reason);
 }
 
-constexpr const char16_t* kLinkOnTheWay = u"a folder on its way is a symbolic link";
+// "R1\\route.dat": a stored item name begins with its separator.
+std::u16string ImageName(const Project& project, const ProjectItem& item) {
+    return item.name.starts_with(u'\\') ? project.name + item.name
+                                        : project.name + u'\\' + item.name;
+}
 
 }  // namespace
 
@@ -171,7 +178,7 @@ Project* ContainerFile::AddFolder(const std::u16string& name, int32_t type,
                                   double from, double to, std::u16string& error) {
     for (const auto& existing : list_->projects) {
         if (existing->name == name && existing->type == type) {
-            error = Format("Project(%d) with name %s exists already", {type, name});
+            error = Format(FileTextTable().ProjectExistsFmt, {type, name});
             return nullptr;
         }
     }
@@ -179,7 +186,7 @@ Project* ContainerFile::AddFolder(const std::u16string& name, int32_t type,
     // is refused before anything of the project is written.
     const std::u16string nameFlaw = wl::ProjectNameFlaw(name);
     if (!nameFlaw.empty()) {
-        error = WithReason(Format("Can't add directory %s", {PathToUtf16(folder)}), nameFlaw);
+        error = WithReason(Format(FileTextTable().CantAddDirectoryFmt, {Shown(folder)}), nameFlaw);
         return nullptr;
     }
     std::unique_ptr<Project> project = ListProject(name, type, folder, error);
@@ -190,7 +197,7 @@ Project* ContainerFile::AddFolder(const std::u16string& name, int32_t type,
     std::u16string reason;
     wl::FolderPacker packer(file_, jobs_, Compressor(), workFolder_, kLargestFile);
     if (!packer.Pack(*project, folder, progress, from, to, failed, reason)) {
-        error = WithReason(Format("Can't add file %s", {PathToUtf16(failed)}), reason);
+        error = WithReason(Format(FileTextTable().CantAddFileFmt, {Shown(failed)}), reason);
         return nullptr;
     }
     Project* added = project.get();
@@ -217,12 +224,12 @@ std::unique_ptr<Project> ContainerFile::ListProject(const std::u16string& name, 
         const auto itemName =
             wl::ItemNameFromRelativePath(RelativeToFolder(entry.path, folderText), reason);
         if (!itemName) {
-            flaw = EntryError(entry, reason);
+            flaw = EntryError(Shown(entry.path), entry.folder != 0, reason);
             return;
         }
         reason = UnpackableReason(entry.kind);
         if (!reason.empty()) {
-            flaw = EntryError(entry, reason);
+            flaw = EntryError(Shown(entry.path), entry.folder != 0, reason);
             return;
         }
         auto item = std::make_unique<ProjectItem>();
@@ -231,7 +238,7 @@ std::unique_ptr<Project> ContainerFile::ListProject(const std::u16string& name, 
         project->items.Append(std::move(item));
     };
     if (!wl::ListTree(folder, visit, &unlisted)) {
-        error = WithReason(Format("Err enumerating dir content %s", {PathToUtf16(unlisted.folder)}),
+        error = WithReason(Format(FileTextTable().ErrEnumeratingDirFmt, {Shown(unlisted.folder)}),
                            wl::FileErrorReason(unlisted.error));
         return nullptr;
     }
@@ -278,7 +285,19 @@ bool ContainerFile::Close(int* cause) {
     }
 }
 
+std::u16string ContainerFile::Shown(const std::filesystem::path& path) const {
+    if (shownFolder_.empty()) {
+        return PathToUtf16(path);
+    }
+    const std::filesystem::path below = path.lexically_relative(shownFolder_);
+    if (below.empty() || *below.begin() == "..") {
+        return PathToUtf16(path);
+    }
+    return PathToUtf16(below == "." ? shownAs_ : shownAs_ / below);
+}
+
 bool ContainerFile::Open(const std::filesystem::path& path) {
+    path_ = path;
     list_ = std::make_unique<ProjectList>();
     tableOffset_ = 0;
     lastError_.clear();
@@ -290,13 +309,13 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
     try {
         const int64_t length = file_.Length();
         if (length < kTrailerSize) {
-            lastError_ = u"Not a container file: shorter than its 8-byte trailer";
+            lastError_ = FileTextTable().NotContainerShort;
             return false;
         }
         file_.SeekTo(length - kTrailerSize);
         uint8_t trailer[kTrailerSize];
         if (file_.Read(trailer, kTrailerSize) != kTrailerSize) {
-            lastError_ = u"Not a container file: its trailer cannot be read";
+            lastError_ = FileTextTable().NotContainerTrailer;
             return false;
         }
         uint64_t tableOffset = 0;
@@ -304,16 +323,16 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
             tableOffset |= static_cast<uint64_t>(trailer[i]) << (8 * i);
         }
         if (tableOffset > static_cast<uint64_t>(length - kTrailerSize)) {
-            lastError_ = u"Not a container file: its table of contents lies outside the file";
+            lastError_ = FileTextTable().NotContainerTableOutside;
             return false;
         }
         const int64_t tableBytes = length - kTrailerSize - static_cast<int64_t>(tableOffset);
         if (!wl::ReadTable(file_, static_cast<int64_t>(tableOffset), tableBytes, *list_)) {
-            lastError_ = u"Not a container file: its table of contents cannot be read";
+            lastError_ = FileTextTable().NotContainerTableUnreadable;
             return false;
         }
         if (list_->ver > 1) {
-            lastError_ = Format("Container version %d is not supported", {list_->ver});
+            lastError_ = Format(FileTextTable().ContainerVersionFmt, {list_->ver});
             return false;
         }
         tableOffset_ = static_cast<int64_t>(tableOffset);
@@ -322,7 +341,7 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
         lastError_ = SystemErrorText(failure.error());
         return false;
     } catch (const std::bad_alloc&) {
-        lastError_ = u"Not enough memory for the table of contents";
+        lastError_ = FileTextTable().NoMemoryForTable;
         return false;
     }
 }
@@ -330,34 +349,34 @@ bool ContainerFile::Open(const std::filesystem::path& path) {
 bool ContainerFile::RestoreItem(const ProjectItem& item, const std::u16string& shownPath,
                                 wl::ByteFile* sink, bool exactSize, wl::ImageRestorer& restorer,
                                 std::u16string& error) const {
+    const wl::FileTexts& texts = FileTextTable();
     if (item.compSize < 0) {
-        error = Format("Err allocating comp mem '%s' %d ", {shownPath, item.compSize});
+        error = Format(texts.ErrAllocatingCompMemFmt, {shownPath, item.compSize});
         return false;
     }
     if (item.size < 0) {
-        error = Format("Err allocating mem '%s' %d ", {shownPath, item.size});
+        error = Format(texts.ErrAllocatingMemFmt, {shownPath, item.size});
         return false;
     }
     // The image must lie within the images, before the table of contents.
     if (item.compSize > std::numeric_limits<uint32_t>::max() || item.pos < 0 ||
         item.pos > tableOffset_ || item.compSize > tableOffset_ - item.pos) {
-        error = Format("Err reading file '%s' %d", {shownPath, item.compSize});
+        error = Format(texts.ErrReadingFileFmt, {shownPath, item.compSize});
         return false;
     }
     int64_t produced = 0;
     switch (restorer.Restore(file_, item.pos, item.compSize, item.size, sink, produced)) {
         case wl::ImageRestorer::Outcome::ShortRead:
-            error = Format("Err reading file '%s' %d", {shownPath, item.compSize});
+            error = Format(texts.ErrReadingFileFmt, {shownPath, item.compSize});
             return false;
         case wl::ImageRestorer::Outcome::Corrupt:
-            error = Format("Err decompress file '%s' %d/%d", {shownPath, item.compSize, item.size});
+            error = Format(texts.ErrDecompressFileFmt, {shownPath, item.compSize, item.size});
             return false;
         case wl::ImageRestorer::Outcome::Restored:
             break;
     }
     if (exactSize && produced != item.size) {
-        error = Format("File '%s' restores to %lld bytes instead of %lld",
-                       {shownPath, produced, item.size});
+        error = Format(texts.RestoresToFmt, {shownPath, produced, item.size});
         return false;
     }
     return true;
@@ -389,8 +408,9 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
             const bool safe = NoLinkOnTheWay(destination, relative, realFolders);
             if (!safe || !wl::CreateFolderPath(target)) {
                 const int code = wl::LastSystemError();
-                failure = WithReason(Format("Err creating directory %s", {PathToUtf16(target)}),
-                                     safe ? wl::FileErrorReason(code) : kLinkOnTheWay);
+                failure =
+                    WithReason(Format(FileTextTable().ErrCreatingDirectoryFmt, {Shown(target)}),
+                               safe ? wl::FileErrorReason(code) : FileTextTable().LinkOnTheWay);
                 return false;
             }
             std::filesystem::path prefix;
@@ -402,39 +422,54 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
         }
         if (item.type == ProjectItem::kFile) {
             if (!NoLinkOnTheWay(destination, relative.parent_path(), realFolders)) {
-                failure = CreatingError(target, kLinkOnTheWay);
+                failure = CreatingError(Shown(target), FileTextTable().LinkOnTheWay);
                 return false;
             }
             restore = true;
             return true;
         }
-        failure = Format("Unknown item type ? %d %s", {item.type, PathToUtf16(target)});
+        failure = Format(FileTextTable().UnknownItemTypeFmt, {item.type, Shown(target)});
         return false;
     };
     steps.restore = [&](size_t i, const std::filesystem::path& target, wl::ImageRestorer& restorer,
                         std::u16string& failure) {
-        return RestoreFile(*project.items.Get(static_cast<int64_t>(i)), target, container, access,
-                           restorer, failure);
+        const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
+        // Unpacked into a work folder, a damaged image is named where the user can find it:
+        // by the project's and the item's name, in the file opened.
+        const std::u16string imageName =
+            shownFolder_.empty() ? std::u16string() : ImageName(project, item);
+        return RestoreFile(item, imageName, target, container, access, restorer, failure);
     };
     return wl::RestoreInOrder(n, jobs_, Restorer(), steps, progress, from, to, error);
 }
 
-bool ContainerFile::RestoreFile(const ProjectItem& item, const std::filesystem::path& target,
+bool ContainerFile::RestoreFile(const ProjectItem& item, const std::u16string& imageName,
+                                const std::filesystem::path& target,
                                 const wl::FileIdentity& container, wl::FileAccess access,
                                 wl::ImageRestorer& restorer, std::u16string& error) const {
+    const auto restore = [&](wl::ByteFile* sink) {
+        if (imageName.empty()) {
+            return RestoreItem(item, PathToUtf16(target), sink, false, restorer, error);
+        }
+        if (RestoreItem(item, imageName, sink, false, restorer, error)) {
+            return true;
+        }
+        error = WithReason(error, Format(FileTextTable().InRouteFileFmt, {PathToUtf16(path_)}));
+        return false;
+    };
     wl::ByteFile output;
     int createError = 0;
     if (!output.OpenForWriting(target, createError, wl::ByteFile::Links::Refuse, access)) {
-        error = CreatingError(target, wl::FileErrorReason(createError));
+        error = CreatingError(Shown(target), wl::FileErrorReason(createError));
         return false;
     }
     if (output.Identity() == container) {
-        error = CreatingError(target, u"it is the container being read");
+        error = CreatingError(Shown(target), FileTextTable().ContainerBeingRead);
         return false;
     }
     if (output.Length() == 0) {
         // A new (or empty) file: nothing there can be lost, so it is written in place.
-        if (!RestoreItem(item, PathToUtf16(target), &output, false, restorer, error)) {
+        if (!restore(&output)) {
             return false;
         }
         output.Close();
@@ -445,16 +480,16 @@ bool ContainerFile::RestoreFile(const ProjectItem& item, const std::filesystem::
     output.Close();
     wl::StagedFile staged(target, wl::StagedFile::Flush::kByCaller);
     if (!staged.ok() || !output.CreateForWriting(staged.path(), createError)) {
-        error =
-            CreatingError(target, staged.ok() ? wl::FileErrorReason(createError) : staged.error());
+        error = CreatingError(Shown(target),
+                              staged.ok() ? wl::FileErrorReason(createError) : staged.error());
         return false;
     }
-    if (!RestoreItem(item, PathToUtf16(target), &output, false, restorer, error)) {
+    if (!restore(&output)) {
         return false;
     }
     output.Close();
     if (!staged.Commit()) {
-        error = CreatingError(target, staged.error());
+        error = CreatingError(Shown(target), staged.error());
         return false;
     }
     return true;
@@ -471,7 +506,7 @@ bool ContainerFile::VerifyProject(const Project& project, wl::I_InfoWnd* progres
         if (item.type == ProjectItem::kFile) {
             restore = true;
         } else if (item.type != ProjectItem::kDirectory) {
-            failure = Format("Unknown item type ? %d %s", {item.type, item.name});
+            failure = Format(FileTextTable().UnknownItemTypeFmt, {item.type, item.name});
             return false;
         }
         return true;

@@ -39,6 +39,13 @@ class ContainerFile {
     // not fit in memory: by default the folder of the path given to Create. Give the folder of
     // the real target when writing through a staged file.
     void SetWorkFolder(std::filesystem::path folder) { workFolder_ = std::move(folder); }
+    // How the error texts of AddFolder and ExtractProject name what lies below `folder`, a work
+    // folder the user does not know: by its path below the folder, after `shownAs` (the route's
+    // own place, say); an empty `shownAs` leaves the path below the folder alone.
+    void ShowFolderAs(std::filesystem::path folder, std::filesystem::path shownAs) {
+        shownFolder_ = std::move(folder);
+        shownAs_ = std::move(shownAs);
+    }
 
     // Packs the folder tree as one new project and answers it; null with `error` set on failure:
     // a name the table of contents cannot keep, an entry that is neither file nor folder, a file
@@ -68,6 +75,8 @@ class ContainerFile {
     // Recreates the project's tree under `destination`, its files open to everyone or to their
     // owner alone. Every name is checked before anything is written, and the container itself is
     // never written over. Errors of reading the container or writing a file raise wl::FileError.
+    // Where ShowFolderAs names the destination, a damaged image is told by the project's and the
+    // item's name, in the file opened; otherwise by the file it was to become.
     bool ExtractProject(const Project& project, const std::filesystem::path& destination,
                         wl::I_InfoWnd* progress, double from, double to, std::u16string& error,
                         wl::FileAccess access = wl::FileAccess::kEveryone);
@@ -85,9 +94,13 @@ class ContainerFile {
                                          std::u16string& error);
     // Restores one file item at `target`, on any thread; an earlier file there stays whole until
     // the new one is complete.
-    bool RestoreFile(const ProjectItem& item, const std::filesystem::path& target,
-                     const wl::FileIdentity& container, wl::FileAccess access,
-                     wl::ImageRestorer& restorer, std::u16string& error) const;
+    // An empty `imageName` names a damaged image by `target`.
+    bool RestoreFile(const ProjectItem& item, const std::u16string& imageName,
+                     const std::filesystem::path& target, const wl::FileIdentity& container,
+                     wl::FileAccess access, wl::ImageRestorer& restorer,
+                     std::u16string& error) const;
+    // The text by which error texts name `path` (see ShowFolderAs).
+    std::u16string Shown(const std::filesystem::path& path) const;
     bool RestoreItem(const ProjectItem& item, const std::u16string& shownPath, wl::ByteFile* sink,
                      bool exactSize, wl::ImageRestorer& restorer, std::u16string& error) const;
     // The calling thread's own compressor and restorer, made when first needed.
@@ -100,6 +113,9 @@ class ContainerFile {
     int64_t tableOffset_ = 0;
     unsigned jobs_;
     std::filesystem::path workFolder_;
+    std::filesystem::path path_;  // of the file opened
+    std::filesystem::path shownFolder_;
+    std::filesystem::path shownAs_;
     std::unique_ptr<wl::ImageCompressor> compressor_;
     std::unique_ptr<wl::ImageRestorer> restorer_;
 };

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_texts.h"
 #include "common/format.h"
 #include "container/item_names.h"
 #include "container/ordered_work.h"
@@ -275,8 +276,7 @@ void PackRun::CompressFile(FileJob& job, ImageCompressor& compressor, ImageSink&
     }
     job.length = input.Length();
     if (job.length > largestFile_) {
-        job.reason =
-            Format("it is larger than %lld bytes (%lld bytes)", {largestFile_, job.length});
+        job.reason = Format(FileTextTable().FileLargerThanFmt, {largestFile_, job.length});
         return;
     }
     // A read error of the packed file raises its file error, which reaches the caller with the
@@ -286,11 +286,11 @@ void PackRun::CompressFile(FileJob& job, ImageCompressor& compressor, ImageSink&
             job.packed = true;
             break;
         case ImageCompressor::Outcome::kInputShort:
-            job.reason = FileErrorCauseText(static_cast<int>(FileErrorCause::EndOfFile)) +
-                         u" (the file became shorter while it was packed)";
+            job.reason = FileErrorCauseText(static_cast<int>(FileErrorCause::EndOfFile)) + u" (" +
+                         FileTextTable().FileBecameShorter + u")";
             break;
         case ImageCompressor::Outcome::kZlibFailed:
-            job.reason = u"it could not be compressed";
+            job.reason = FileTextTable().FileNotCompressible;
             break;
     }
 }

@@ -1,5 +1,6 @@
 #include "container/item_names.h"
 
+#include "common/file_texts.h"
 #include "common/format.h"
 #include "common/utf16.h"
 #include "container/tagged_text.h"
@@ -9,14 +10,11 @@ namespace wl {
 
 std::u16string NameStorageFlaw(std::u16string_view name) {
     if (name.find(u'\n') != std::u16string_view::npos) {
-        return u"its name holds a line feed, which the table of contents cannot keep";
+        return FileTextTable().NameHoldsLineFeed;
     }
     for (const std::u16string_view escape : {kEscapedLess, kEscapedGreater}) {
         if (name.find(escape) != std::u16string_view::npos) {
-            return Format(
-                "its name holds the text \"%s\", which the table of contents reads as "
-                "another character",
-                {std::u16string(escape)});
+            return Format(FileTextTable().NameHoldsEscapeFmt, {std::u16string(escape)});
         }
     }
     return {};
@@ -24,7 +22,7 @@ std::u16string NameStorageFlaw(std::u16string_view name) {
 
 std::u16string ProjectNameFlaw(std::u16string_view name) {
     if (!IsPlainName(name)) {
-        return u"a project's name must be one plain folder name";
+        return FileTextTable().ProjectNameNotPlain;
     }
     return NameStorageFlaw(name);
 }
@@ -35,11 +33,11 @@ std::optional<std::u16string> ItemNameFromRelativePath(const std::filesystem::pa
     for (const auto& component : relative) {
         auto text = PathToUtf16Exact(component);
         if (!text) {
-            reason = u"its name is not valid UTF-8";
+            reason = FileTextTable().NameNotUtf8;
             return std::nullopt;
         }
         if (text->find(u'\\') != std::u16string::npos) {
-            reason = u"its name holds a backslash, the separator of stored names";
+            reason = FileTextTable().NameHoldsBackslash;
             return std::nullopt;
         }
         reason = NameStorageFlaw(*text);

@@ -97,14 +97,17 @@ bool CreatePrivateFolder(const std::filesystem::path& path);
 bool LiesWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 // Reads a whole file of at most `largestAccepted` bytes; an empty file is refused. On failure
-// `error` holds the reason.
+// `error` holds the reason, naming the file as `shownAs`, or by its path when that is empty (a
+// file in a work folder is named by what the user knows).
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data, uint32_t& length,
-                   std::u16string& error, int32_t largestAccepted);
+                   std::u16string& error, int32_t largestAccepted,
+                   std::u16string_view shownAs = {});
 
 // Replaces the file with `length` bytes of `data`, an empty file for 0. On failure `error` holds
-// the reason.
+// the reason, naming the file as ReadWholeFile does.
 bool WriteWholeFile(const std::filesystem::path& path, const void* data, uint32_t length,
-                    std::u16string& error, FileAccess access = FileAccess::kEveryone);
+                    std::u16string& error, FileAccess access = FileAccess::kEveryone,
+                    std::u16string_view shownAs = {});
 
 // Deletes a file or a whole tree without following a symbolic link out of it.
 bool DeleteTree(const std::filesystem::path& path);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "common/file_texts.h"
+#include "common/format.h"
 #include "platform/file_error.h"
 
 namespace wl {
@@ -155,8 +157,7 @@ bool StagedFile::Commit() {
     // complete file stands under its name, but it is not known to be on the device: a failure.
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     if (const int error = flushing ? SyncPath(folder, O_RDONLY | O_DIRECTORY) : 0; error != 0) {
-        error_ =
-            u"The file is in place, but the device did not confirm it - " + FileErrorReason(error);
+        error_ = Format(FileTextTable().FileInPlaceUnconfirmedFmt, {FileErrorReason(error)});
         return false;
     }
     return true;

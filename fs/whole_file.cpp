@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/file_texts.h"
 #include "common/format.h"
 #include "common/utf16.h"
 #include "fs/file_ops.h"
@@ -15,30 +16,35 @@ using internal::WholeFileIo;
 
 // The text with the system's own words for the code after it: "... - 28 (No space left on
 // device)", so that the number is not all the user is told.
-std::u16string WithSystemWords(const char* format, const std::filesystem::path& path, int code) {
-    return Format(format, {PathToUtf16(path), code}) + u" (" + SystemErrorWords(code) + u")";
+std::u16string WithSystemWords(const std::u16string& format, std::u16string_view file, int code) {
+    return Format(format, {file, code}) + u" (" + SystemErrorWords(code) + u")";
+}
+
+std::u16string Shown(const std::filesystem::path& path, std::u16string_view shownAs) {
+    return shownAs.empty() ? PathToUtf16(path) : std::u16string(shownAs);
 }
 
 }  // namespace
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data, uint32_t& length,
-                   std::u16string& error, int32_t largestAccepted) {
+                   std::u16string& error, int32_t largestAccepted, std::u16string_view shownAs) {
+    const FileTexts& texts = FileTextTable();
+    const std::u16string shown = Shown(path, shownAs);
     error.clear();
     std::vector<uint8_t>().swap(data);
     length = 0;
     WholeFileIo file;
     if (const int code = file.OpenToRead(path); code != 0) {
-        error = WithSystemWords("Cant open file %s - %d", path, code);
+        error = WithSystemWords(texts.CantOpenFileFmt, shown, code);
         return false;
     }
     int64_t size = 0;
     if (const int code = file.Size(size); code != 0) {
-        error = WithSystemWords("Cant get file size %s %d", path, code);
+        error = WithSystemWords(texts.CantGetFileSizeFmt, shown, code);
         return false;
     }
     if (size > static_cast<int64_t>(largestAccepted)) {
-        error = Format("File %s too big (%d, %lld)",
-                       {PathToUtf16(path), largestAccepted, static_cast<long long>(size)});
+        error = Format(texts.FileTooBigFmt, {shown, largestAccepted, static_cast<long long>(size)});
         return false;
     }
     // Reading needs a length: an empty file cannot be read this way, and the text then carries
@@ -57,7 +63,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data
     }
     if (code != 0) {
         std::vector<uint8_t>().swap(data);
-        error = WithSystemWords("Err reading file %s - %d", path, code);
+        error = WithSystemWords(texts.ErrReadingWholeFileFmt, shown, code);
         return false;
     }
     length = static_cast<uint32_t>(size);
@@ -65,19 +71,21 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, const void* data, uint32_t length,
-                    std::u16string& error, FileAccess access) {
+                    std::u16string& error, FileAccess access, std::u16string_view shownAs) {
+    const FileTexts& texts = FileTextTable();
+    const std::u16string shown = Shown(path, shownAs);
     error.clear();
     if (const int code = internal::RemoveFileEntry(path); code != 0) {
-        error = WithSystemWords("Cant remove file %s - %d", path, code);
+        error = WithSystemWords(texts.CantRemoveFileFmt, shown, code);
         return false;
     }
     if (!CreateEmptyFile(path, access)) {
-        error = WithSystemWords("Cant create file %s - %d", path, LastSystemError());
+        error = WithSystemWords(texts.CantCreateFileFmt, shown, LastSystemError());
         return false;
     }
     WholeFileIo file;
     if (const int code = file.OpenToReplace(path); code != 0) {
-        error = WithSystemWords("Cant open file %s - %d", path, code);
+        error = WithSystemWords(texts.CantOpenFileFmt, shown, code);
         return false;
     }
     int code = file.WriteAll(static_cast<const uint8_t*>(data), length);
@@ -87,7 +95,7 @@ bool WriteWholeFile(const std::filesystem::path& path, const void* data, uint32_
         code = closeCode;
     }
     if (code != 0) {
-        error = WithSystemWords("Cant write data into file %s - %d", path, code);
+        error = WithSystemWords(texts.CantWriteFileFmt, shown, code);
         return false;
     }
     return true;

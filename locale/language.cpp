@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "locale/file_text_section.h"
 #include "locale/profile.h"
 #include "locale/program_texts.h"
 #include "locale/string_table.h"
@@ -56,6 +57,7 @@ std::u16string LanguageLocale(const std::filesystem::path& languageFile) {
 std::u16string LoadLanguage(const std::filesystem::path& languageFile) {
     StringTable().LoadFromFile(languageFile);
     ProgramTextTable().LoadFromFile(languageFile);
+    ProgramFileTextSection().LoadFromFile(languageFile);
     return LanguageLocale(languageFile);
 }
 

@@ -16,7 +16,8 @@ inline constexpr std::u16string_view kBuiltInLocale = u"en";
 // locale when the file, the key or a value of that form is missing.
 std::u16string LanguageLocale(const std::filesystem::path& languageFile);
 
-// Fills the string table and the program's own texts from the file, each key that the file
+// Fills the string table, the program's own texts and the texts of files and route files from
+// the file, each key that the file
 // lacks or whose value is refused with its default, and returns the file's locale. Every
 // language is loaded here, so no section is ever left in another language.
 std::u16string LoadLanguage(const std::filesystem::path& languageFile);

@@ -15,7 +15,8 @@ ProgramTexts::ProgramTexts() : CStrSection(u"Wayload") {
               u"The route file cannot be read from %s, the folder it is unpacked into");
     AddString(u"RouteFileInRouteFolderFmt", RouteFileInRouteFolderFmt,
               u"the route file %s lies in this route's folder");
-    AddString(u"OldRouteKeptFmt", OldRouteKeptFmt, u"The old route is kept in %s");
+    AddString(u"OldRouteKeptFmt", OldRouteKeptFmt,
+              u"The old route is kept and returns to %s with the next upload or download");
     AddString(u"ErrCreateFolderFmt", ErrCreateFolderFmt, u"Can't create folder %s");
     AddString(u"ErrReplaceFolderFmt", ErrReplaceFolderFmt, u"Can't replace folder %s");
     AddString(u"ErrWriteFolderToDeviceFmt", ErrWriteFolderToDeviceFmt,

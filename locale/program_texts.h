@@ -1,8 +1,8 @@
 #pragma once
 // The texts the program shows beyond the string table's, with their built-in English defaults.
 // They have a section of their own, "Wayload", so the string table keeps exactly the keys every
-// language file has. The texts of the lower layers (files, containers, the system's reasons) are
-// not among them: they stay English.
+// language file has. The texts of the lower layers (files, route files, the system's reasons) have
+// the section "Files" (locale/file_text_section.h).
 
 #include <string>
 

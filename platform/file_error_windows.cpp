@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/file_texts.h"
 #include "common/format.h"
 #include "platform/file_error.h"
 
@@ -131,6 +132,48 @@ constexpr CodeOfErrno kCodesOfErrno[] = {
     {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
 };
 
+// The system's codes that have words of the program's own, in the language of the program; the
+// same keys as the corresponding errno values on Linux.
+struct WordsOfCode {
+    DWORD code;
+    std::u16string FileTexts::*words;
+};
+
+constexpr WordsOfCode kWords[] = {
+    {ERROR_FILE_NOT_FOUND, &FileTexts::SysNoSuchFile},
+    {ERROR_PATH_NOT_FOUND, &FileTexts::SysNoSuchFile},
+    {ERROR_TOO_MANY_OPEN_FILES, &FileTexts::SysTooManyOpenFiles},
+    {ERROR_ACCESS_DENIED, &FileTexts::SysPermissionDenied},
+    {ERROR_NETWORK_ACCESS_DENIED, &FileTexts::SysPermissionDenied},
+    {ERROR_INVALID_HANDLE, &FileTexts::SysBadFileHandle},
+    {ERROR_NOT_ENOUGH_MEMORY, &FileTexts::SysOutOfMemory},
+    {ERROR_OUTOFMEMORY, &FileTexts::SysOutOfMemory},
+    {ERROR_WRITE_PROTECT, &FileTexts::SysReadOnly},
+    {ERROR_NOT_READY, &FileTexts::SysNoDevice},
+    {ERROR_DEV_NOT_EXIST, &FileTexts::SysNoDevice},
+    {ERROR_CRC, &FileTexts::SysIoError},
+    {ERROR_IO_DEVICE, &FileTexts::SysIoError},
+    {ERROR_WRITE_FAULT, &FileTexts::SysIoError},
+    {ERROR_READ_FAULT, &FileTexts::SysIoError},
+    {ERROR_SHARING_VIOLATION, &FileTexts::SysBusy},
+    {ERROR_LOCK_VIOLATION, &FileTexts::SysBusy},
+    {ERROR_BUSY, &FileTexts::SysBusy},
+    {ERROR_HANDLE_EOF, &FileTexts::SysNoData},
+    {ERROR_HANDLE_DISK_FULL, &FileTexts::SysNoSpace},
+    {ERROR_DISK_FULL, &FileTexts::SysNoSpace},
+    {ERROR_DISK_QUOTA_EXCEEDED, &FileTexts::SysQuota},
+    {ERROR_FILE_EXISTS, &FileTexts::SysExists},
+    {ERROR_ALREADY_EXISTS, &FileTexts::SysExists},
+    {ERROR_INVALID_PARAMETER, &FileTexts::SysInvalidArgument},
+    {ERROR_NOT_SAME_DEVICE, &FileTexts::SysCrossDevice},
+    {ERROR_DIRECTORY, &FileTexts::SysNotAFolder},
+    {ERROR_DIR_NOT_EMPTY, &FileTexts::SysNotEmpty},
+    {ERROR_FILENAME_EXCED_RANGE, &FileTexts::SysNameTooLong},
+    {ERROR_FILE_TOO_LARGE, &FileTexts::SysFileTooLarge},
+    {ERROR_TOO_MANY_LINKS, &FileTexts::SysTooManyLinks},
+    {ERROR_CANT_RESOLVE_FILENAME, &FileTexts::SysLinkLoop},
+};
+
 }  // namespace
 
 FileErrorCause FileErrorCauseOf(int error) {
@@ -146,13 +189,18 @@ FileErrorCause FileErrorCauseOf(int error) {
 }
 
 std::u16string SystemErrorWords(int error) {
+    for (const WordsOfCode& entry : kWords) {
+        if (entry.code == static_cast<DWORD>(error)) {
+            return FileTextTable().*entry.words;
+        }
+    }
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
         reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) {
-        return Format("error %d", {error});
+        return Format(FileTextTable().SysUnknownErrorFmt, {error});
     }
     std::u16string words(reinterpret_cast<const char16_t*>(text), length);
     ::LocalFree(text);

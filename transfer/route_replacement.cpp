@@ -7,6 +7,7 @@
 #include "fs/device_flush.h"
 #include "fs/file_ops.h"
 #include "locale/program_texts.h"
+#include "platform/file_error.h"
 
 namespace wl {
 namespace {
@@ -40,15 +41,17 @@ class Staging {
 };
 
 // A new empty folder at `path`, with its parents; false with `error` when it cannot be made.
-bool MakeEmptyFolder(const std::filesystem::path& path, std::u16string& error) {
+// The work folder is the program's own business: a failure names the route's place, `shownAs`.
+bool MakeEmptyFolder(const std::filesystem::path& path, const std::filesystem::path& shownAs,
+                     std::u16string& error) {
     const ProgramTexts& own = ProgramTextTable();
     if (!CreateFolderPath(path.parent_path())) {
-        error = FolderError(own.ErrCreateFolderFmt, path.parent_path(), LastFailureReason());
+        error = FolderError(own.ErrCreateFolderFmt, shownAs, LastFailureReason());
         return false;
     }
     DeleteTree(path);
     if (!CreateFolder(path)) {
-        error = FolderError(own.ErrCreateFolderFmt, path, LastFailureReason());
+        error = FolderError(own.ErrCreateFolderFmt, shownAs, LastFailureReason());
         return false;
     }
     return true;
@@ -61,7 +64,7 @@ bool SwapIn(const std::filesystem::path& staging, const std::filesystem::path& t
     const bool replacing = PathExists(target);
     if (replacing) {
         if (!CreateFolderPath(retired.parent_path())) {
-            error = FolderError(own.ErrCreateFolderFmt, retired.parent_path(), LastFailureReason());
+            error = FolderError(own.ErrReplaceFolderFmt, target, LastFailureReason());
             return false;
         }
         // An old copy that a failed deletion left: its route stands, so it is no longer needed.
@@ -74,7 +77,7 @@ bool SwapIn(const std::filesystem::path& staging, const std::filesystem::path& t
     if (!RenameEntry(staging, target)) {
         error = FolderError(own.ErrReplaceFolderFmt, target, LastFailureReason());
         if (replacing && !RenameEntry(retired, target)) {
-            error += u"\r\n" + Format(own.OldRouteKeptFmt, {PathToUtf16(retired)});
+            error += u"\r\n" + Format(own.OldRouteKeptFmt, {PathToUtf16(target)});
         }
         return false;
     }
@@ -127,15 +130,27 @@ bool StoreRoute(BDL::ContainerFile& container, const BDL::Project& project,
     // Taken before anything is written, so that a write-back failure meanwhile is seen too.
     DeviceFlush device(routeFolder);
     Staging staging(work / kNewRoutes / name);
-    if (!MakeEmptyFolder(staging.path(), error) ||
-        !container.ExtractProject(project, staging.path(), progress, from, to, error)) {
+    if (!MakeEmptyFolder(staging.path(), target, error)) {
         return false;
+    }
+    // What is written below the work folder is told as written in the route's own place.
+    container.ShowFolderAs(staging.path(), target);
+    try {
+        if (!container.ExtractProject(project, staging.path(), progress, from, to, error)) {
+            return false;
+        }
+    } catch (const FileError& failure) {
+        const std::filesystem::path below = failure.path().lexically_relative(staging.path());
+        if (below.empty() || *below.begin() == "..") {
+            throw;
+        }
+        throw FileError(failure.cause(), failure.error(), below == "." ? target : target / below);
     }
     // The new route must be on the device before it takes the old one's place.
     std::u16string reason;
     const ProgramTexts& own = ProgramTextTable();
     if (!device.Flush(reason)) {
-        error = FolderError(own.ErrWriteFolderToDeviceFmt, staging.path(), reason);
+        error = FolderError(own.ErrWriteFolderToDeviceFmt, target, reason);
         return false;
     }
     if (!SwapIn(staging.path(), target, work / kOldRoutes / name, error)) {

@@ -22,17 +22,18 @@ namespace {
 constexpr int32_t kPellixRouteType = 1;
 constexpr int32_t kGresaRouteType = kModelGresa;
 
-// Writes one block into the work folder; false when a message was shown.
+// Writes one block into the work folder; false when a message was shown. The work folder is
+// the program's own business: a failure names the export file, `shownPath`.
 bool WriteBlock(ITransferUi& ui, std::unique_ptr<I_InfoWnd>& progress,
-                const std::filesystem::path& path, const std::vector<uint8_t>& block) {
+                const std::filesystem::path& path, const std::vector<uint8_t>& block,
+                const std::u16string& shownPath) {
     std::u16string error;
     if (WriteWholeFile(path, block.data(), static_cast<uint32_t>(block.size()), error,
-                       FileAccess::kOwnerOnly)) {
+                       FileAccess::kOwnerOnly, shownPath)) {
         return true;
     }
     progress.reset();
-    ShowError(ui,
-              Format("%s\r\n%s\r\n%s", {StringTable().ErrorCreateBDL, PathToUtf16(path), error}));
+    ShowError(ui, Format("%s\r\n%s\r\n%s", {StringTable().ErrorCreateBDL, shownPath, error}));
     return false;
 }
 
@@ -74,11 +75,11 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
         ShowError(ui, texts.PellixErrDownloadingData);
         return TransferOutcome::kFailed;
     }
-    if (!WriteBlock(ui, progress, workFolder / "route.bdl", route)) {
+    if (!WriteBlock(ui, progress, workFolder / "route.bdl", route, shownPath)) {
         return TransferOutcome::kFailed;
     }
     progress->SetProgress(80);
-    if (!WriteBlock(ui, progress, workFolder / "data.bdl", data)) {
+    if (!WriteBlock(ui, progress, workFolder / "data.bdl", data, shownPath)) {
         return TransferOutcome::kFailed;
     }
     progress->SetProgress(90);
@@ -89,6 +90,8 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
     StagedFile staged(*target);
     BDL::ContainerFile container;
     container.SetWorkFolder(FolderOf(*target));
+    // The blocks are told as the project's items ("Route/data.bdl"), beside the export file.
+    container.ShowFolderAs(workFolder, "Route");
     if (!staged.ok() || !container.Create(staged.path())) {
         const std::u16string reason = staged.ok() ? container.LastError() : staged.error();
         progress.reset();
@@ -107,12 +110,13 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
             return TransferOutcome::kFailed;
         }
     } catch (const FileError& failure) {
-        // A full disk while packing: the partial export goes with the staged file.
+        // A full disk while packing, or a block that cannot be read back: the partial export
+        // goes with the staged file, and the export file is what the message names.
         progress.reset();
         container.Close();
         ShowClosing(ui,
                     Format(texts.ErrSavingRoutesFmt, {shownPath}) + u"\r\n" +
-                        ExportFileErrorText(failure, staged, shownPath),
+                        FileErrorText(failure, &shownPath),
                     MessageIcon::kError);
         return TransferOutcome::kFailed;
     }

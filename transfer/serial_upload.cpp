@@ -38,6 +38,8 @@ bool Unpack(ITransferUi& ui, BDL::ContainerFile& container, const BDL::Project& 
             const std::filesystem::path& folder) {
     const strBDL& texts = StringTable();
     std::u16string error;
+    // The work folder is the program's own business: its files are told by the route's name.
+    container.ShowFolderAs(folder, Utf16ToPath(project.name).value_or(std::filesystem::path()));
     try {
         if (container.ExtractProject(project, folder, nullptr, 0, 100, error,
                                      FileAccess::kOwnerOnly)) {
@@ -93,9 +95,10 @@ TransferOutcome UploadToSerialInstrument(ITransferUi& ui, CT7300Instrument& inst
     std::vector<uint8_t> block;
     uint32_t length = 0;
     std::u16string error;
-    if (!ReadWholeFile(routePath, block, length, error, kLargestSerialRoute)) {
+    if (!ReadWholeFile(routePath, block, length, error, kLargestSerialRoute,
+                       project.name + u"\\route.bdl")) {
         ShowError(ui,
-                  Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, PathToUtf16(routePath), error}));
+                  Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, PathToUtf16(*routeFile), error}));
         return TransferOutcome::kFailed;
     }
     if (!AskYesNo(ui, texts.PellixEraseMsg)) {

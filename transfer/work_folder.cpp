@@ -28,8 +28,8 @@ std::u16string WorkFolderError(const std::filesystem::path& tempFolder,
     const std::u16string reason = tempFolder.empty()   ? own.NoTempFolder
                                   : PathExists(folder) ? own.WorkFolderBlocked
                                                        : systemReason;
-    return Format("%s\r\n%s\r\n%s",
-                  {StringTable().ErrCreateTempDirectory, PathToUtf16(folder), reason});
+    // The work folder is the program's own business, not named to the user.
+    return Format("%s\r\n%s", {StringTable().ErrCreateTempDirectory, reason});
 }
 
 }  // namespace wl

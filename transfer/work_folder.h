@@ -12,8 +12,9 @@ namespace wl {
 bool RecreateWorkFolder(const std::filesystem::path& tempFolder,
                         const std::filesystem::path& folder);
 
-// "Can't create temp. directory", the folder and why it could not be made, as the transfers show
-// it; call it right after RecreateWorkFolder failed.
+// "Can't create temp. directory" and why the work folder could not be made (never the folder
+// itself, which the user does not know), as the transfers show it; call it right after
+// RecreateWorkFolder failed.
 std::u16string WorkFolderError(const std::filesystem::path& tempFolder,
                                const std::filesystem::path& folder);
 

@@ -182,9 +182,9 @@ class AnalyzerUpload : public Operation, Trees {
         CheckFileBytes(fixture / "in" / "IN.rdi", routeFile_, "the route file read was changed",
                        problems);
         // A route gone from its place (both renames failed, the drive pulled out between them)
-        // is told with where it is kept.
+        // is told with where it returns.
         if (!RouteOn(ReadTree(fixture / "drive"), "TKBRoute/RA") &&
-            result.errorText.find("The old route is kept in") == std::string::npos) {
+            result.errorText.find("The old route is kept and returns to") == std::string::npos) {
             problems.push_back({"route RA is gone from its place without a word of where it is",
                                 result.errorText});
         }

@@ -64,6 +64,17 @@ void CheckCauseTold(const std::string& told, int error, const std::string& where
     problems.push_back({where + " does not name the cause (" + ErrnoName(error) + ")", ""});
 }
 
+void CheckNoWorkPathTold(const RunResult& result, const std::filesystem::path& fixture,
+                         const std::filesystem::path& scratch, Problems& problems) {
+    const std::string told = result.errorText + result.otherText;
+    for (const std::string& workPath : {std::string(".wayload-upload"), (fixture / "tmp").string(),
+                                        (scratch / "tmp").string(), std::string(".part")}) {
+        if (told.find(workPath) != std::string::npos) {
+            problems.push_back({"a message names a work path (" + workPath + ")", told});
+        }
+    }
+}
+
 void CheckTree(const fs::path& root, const Tree& expected, const std::string& rule,
                Problems& problems) {
     const Tree actual = ReadTree(root);

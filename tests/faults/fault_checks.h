@@ -18,6 +18,12 @@ namespace wl::faults {
 void CheckCauseTold(const std::string& told, int error, const std::string& where,
                     Problems& problems);
 
+// Nothing told names a work path of the program, which the user does not know: the analyzer
+// upload's work folder, a temporary folder below `fixture` or `scratch` (the serial transfers'
+// and the command line's), or a staged file.
+void CheckNoWorkPathTold(const RunResult& result, const std::filesystem::path& fixture,
+                         const std::filesystem::path& scratch, Problems& problems);
+
 // The tree below `root` is exactly `expected`.
 void CheckTree(const std::filesystem::path& root, const Tree& expected, const std::string& rule,
                Problems& problems);

@@ -125,6 +125,7 @@ SweepReport Sweep(const Operation& operation, FaultKind kind) {
         ++report.runs;
         Problems problems = result.observed;
         CheckEnding(result, fault, problems);
+        CheckNoWorkPathTold(result, fixture, scratch, problems);
         operation.Check(fixture, scratch, result, problems);
         if (!problems.empty()) {
             ++report.violatingRuns;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/utf16.h"
+#include "locale/file_text_section.h"
 #include "locale/language.h"
 #include "locale/profile.h"
 #include "locale/program_texts.h"
@@ -87,12 +88,14 @@ TEST(LanguageFilesTest, EveryKeyOfBothFilesIsTaken) {
     for (const std::filesystem::path& file : {kEnglish, kGerman}) {
         EXPECT_EQ(KeysNotTakenFrom<strBDL>(file), std::vector<std::u16string>{}) << file;
         EXPECT_EQ(KeysNotTakenFrom<ProgramTexts>(file), std::vector<std::u16string>{}) << file;
+        EXPECT_EQ(KeysNotTakenFrom<FileTextSection>(file), std::vector<std::u16string>{}) << file;
     }
 }
 
 TEST(LanguageFilesTest, EnglishGivesBackEveryDefaultExactly) {
     EXPECT_EQ(KeysAtTheirDefaultAfter<strBDL>(kEnglish), AllKeys<strBDL>());
     EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kEnglish), AllKeys<ProgramTexts>());
+    EXPECT_EQ(KeysAtTheirDefaultAfter<FileTextSection>(kEnglish), AllKeys<FileTextSection>());
 }
 
 TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
@@ -101,6 +104,7 @@ TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
               (std::vector<std::u16string>{u"AppTitle", u"BtnOK", u"InstrTKC", u"InstrTKB",
                                            u"InstrTKA", u"InstrPellix", u"Route"}));
     EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kGerman), std::vector<std::u16string>{});
+    EXPECT_EQ(KeysAtTheirDefaultAfter<FileTextSection>(kGerman), std::vector<std::u16string>{});
 }
 
 TEST(LanguageFilesTest, GermanTextsAreWrittenAsMeant) {

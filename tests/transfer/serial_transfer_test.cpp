@@ -392,7 +392,8 @@ TEST_F(SerialUploadTest, ARouteFileThatCannotBeReadIsShownWithTheReadersError) {
         std::vector<std::pair<std::string, std::string>> files;
         std::string readerError;
     };
-    const std::string shown = Shown(routeInWork);
+    // Told by the route file chosen and the route's block inside it, never by the work folder.
+    const std::string shown = "R1\\route.bdl";
     const Case cases[] = {
         {{{"other.bdl", "no route here"}},
          "Cant open file " + shown + test::CodeAndWords(test::kCodes.missingFile)},
@@ -411,7 +412,7 @@ TEST_F(SerialUploadTest, ARouteFileThatCannotBeReadIsShownWithTheReadersError) {
         UploadToSerialInstrument(user, bench.pc, temp);
 
         ASSERT_EQ(user.Texts(),
-                  Words{"Can't create route file\r\n" + shown + "\r\n" + c.readerError});
+                  Words{"Can't create route file\r\n" + Shown(file) + "\r\n" + c.readerError});
         EXPECT_EQ(user.shown[0].message.caption, kError);
         EXPECT_EQ(user.shown[0].message.icon, MessageIcon::kError);
         EXPECT_TRUE(bench.instrument.receivedWords().empty());
@@ -439,14 +440,13 @@ TEST_F(SerialUploadTest, ARouteFileOverTheLimitIsRefusedUnread) {
     ui.answers = {MessageAnswer::kYes};
     UploadToSerialInstrument(ui, bench.pc, temp);
 
-    const std::string shown = Shown(routeInWork);
-    ExpectOneMessage("Can't create route file\r\n" + shown + "\r\nFile " + shown +
-                         " too big (100000000, 100000001)",
+    ExpectOneMessage("Can't create route file\r\n" + Shown(file) +
+                         "\r\nFile R1\\route.bdl too big (100000000, 100000001)",
                      kError, MessageIcon::kError);
     EXPECT_TRUE(bench.instrument.receivedWords().empty());
 }
 
-TEST_F(SerialUploadTest, AWorkFolderThatCannotBeMadeIsShownWithItsPath) {
+TEST_F(SerialUploadTest, AWorkFolderThatCannotBeMadeIsShownWithItsReason) {
     // With the reason: the temporary folder is missing, or there is none at all.
     const std::pair<fs::path, std::string> places[] = {
         {folder / "missing" / "tmp", test::Reason(test::kCodes.missingFolder)},
@@ -458,8 +458,8 @@ TEST_F(SerialUploadTest, AWorkFolderThatCannotBeMadeIsShownWithItsPath) {
         user.answers = {MessageAnswer::kYes};
         UploadToSerialInstrument(user, bench.pc, place);
 
-        ASSERT_EQ(user.Texts(), Words{"Can't create temp. directory\r\n" + Shown(place / "rvi") +
-                                      "\r\n" + reason});
+        // The work folder is the program's own business: only why it cannot be made is told.
+        ASSERT_EQ(user.Texts(), Words{"Can't create temp. directory\r\n" + reason});
         EXPECT_EQ(user.shown[0].message.caption, kError);
         EXPECT_TRUE(bench.instrument.receivedWords().empty());
     }
@@ -484,8 +484,9 @@ TEST_F(SerialUploadTest, ADamagedImportIsShownWithTheUnpackersError) {
     ui.answers = {MessageAnswer::kYes};
     UploadToSerialInstrument(ui, bench.pc, temp);
 
-    ExpectOneMessage("Can't create route file\r\nErr decompress file '" + Shown(routeInWork) +
-                         "' " + std::to_string(compSize) + "/" + std::to_string(size) + "\r\nxxxx",
+    ExpectOneMessage("Can't create route file\r\nErr decompress file 'R1\\route.bdl' " +
+                         std::to_string(compSize) + "/" + std::to_string(size) +
+                         " - in the route file " + Shown(file) + "\r\nxxxx",
                      kError, MessageIcon::kError);
     EXPECT_TRUE(bench.instrument.receivedWords().empty());
 }
@@ -760,8 +761,9 @@ TEST_F(SerialDownloadFailureTest, ABlockThatCannotBeStoredIsShownWithTheWritersE
                 fs::create_directories(work / c.file);
             }
         };
-        const std::string shown = Shown(work / c.file);
-        // Only the blocks' files may be written; the instrument is let go after both.
+        // Only the blocks' files may be written; the instrument is let go after both. The export
+        // file chosen is named, not the work folder.
+        const std::string shown = Shown(exportFile);
         RunFailing({c.file, WithBlocks(Pellix(), c.route, c.data),
                     "Can't create route file\r\n" + shown + "\r\nCant create file " + shown +
                         test::CodeAndWords(test::kCodes.fileExists),
@@ -773,8 +775,7 @@ TEST_F(SerialDownloadFailureTest, ABlockThatCannotBeStoredIsShownWithTheWritersE
 TEST_F(SerialDownloadFailureTest, AWorkFolderThatCannotBeMadeKeepsTheInstrumentConnected) {
     const fs::path nowhere = folder / "missing" / "tmp";
     RunFailing({"work folder", WithBlocks(Pellix(), route, data),
-                "Can't create temp. directory\r\n" + Shown(nowhere / "rvx") + "\r\n" +
-                    test::Reason(test::kCodes.missingFolder),
+                "Can't create temp. directory\r\n" + test::Reason(test::kCodes.missingFolder),
                 kError, true},
                nowhere, exportFile);
     EXPECT_EQ(ui.Positions(), (std::vector<double>{10, 20, 30}));
@@ -798,8 +799,8 @@ TEST_F(SerialDownloadFailureTest, APackingFailureLeavesNoPartialExport) {
     };
     RunFailing(
         {"work folder gone", WithBlocks(Pellix(), route, data),
-         "Can't create route file\r\n" + Shown(exportFile) + "\r\nErr enumerating dir content " +
-             Shown(work) + " - " + test::Reason(test::kCodes.missingFolder),
+         "Can't create route file\r\n" + Shown(exportFile) +
+             "\r\nErr enumerating dir content Route - " + test::Reason(test::kCodes.missingFolder),
          kError},
         temp, exportFile);
 }

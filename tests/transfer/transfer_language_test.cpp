@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/utf16.h"
+#include "container/container_file.h"
 #include "locale/language.h"
 #include "tests/support/temp_folder.h"
 #include "tests/transfer/fake_ui.h"
@@ -77,6 +78,31 @@ TEST_F(GermanTransferTest, ErrorsAreShownInGermanUnderFehler) {
         EXPECT_EQ(ui.Texts()[0], c.text) << c.name;
         EXPECT_EQ(ui.shown[0].message.caption, u"Fehler") << c.name;
     }
+}
+
+TEST_F(GermanTransferTest, FileErrorsAreToldWithGermanReasons) {
+    // A route file of one route "R2", whose work folder on the analyzer cannot be made.
+    const std::filesystem::path routeFile = folder / "routes.rdi";
+    test::WriteFile(folder / "src/route.dat", "route R2");
+    BDL::ContainerFile container;
+    ASSERT_TRUE(container.Create(routeFile));
+    std::u16string error;
+    ASSERT_NE(container.AddFolder(u"R2", 1, folder / "src", nullptr, 0, 100, error), nullptr);
+    int cause = 0;
+    ASSERT_TRUE(container.Finish(cause));
+    ASSERT_TRUE(container.Close());
+    test::WriteFile(drive / ".wayload-upload", "in the way");
+
+    test::FakeUi ui;
+    ui.files = {routeFile};
+    EXPECT_EQ(UploadToAnalyzer(ui, tkb), TransferOutcome::kFailed);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.Texts()[0],
+              "Folgende Routen wurden NICHT in das Instrument \xc3\xbc"
+              "bertragen:\r\nR2 : Ordner " +
+                  Shown(drive / "TKBRoute" / "R2") +
+                  " kann nicht erstellt werden - 1 : Ein nicht n\xc3\xa4her bestimmter "
+                  "Fehler ist aufgetreten. (Die Datei existiert bereits)");
 }
 
 }  // namespace
