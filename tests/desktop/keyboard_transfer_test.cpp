@@ -101,9 +101,19 @@ TEST_P(KeyboardOnDesktop, DownloadsInGerman) {
         {{WAYLOAD_PROGRAM, u"deu.lng", "Instrument TKBMax gefunden"}, "^Routen ausw\xc3\xa4hlen$"});
 }
 
-// Xft.dpi 168 without scaling: the program's fonts and check boxes are drawn larger, so its
-// screen is not read for texts here; the pictures show that nothing is cut.
+// A large font: 168 dots per inch, as Xft.dpi 168 gives, without Qt's scaling, so the check boxes
+// grow with the font while the pictures keep their size; and with Qt's scaling, where everything
+// grows alike. The program's screen is not read for texts here (its fonts are not the test's);
+// the pictures show that nothing is cut.
 TEST_P(KeyboardOnDesktop, DownloadsWithALargeFont) {
+    DownloadByKeyboard({{WAYLOAD_PROGRAM,
+                         u"eng.lng",
+                         "",
+                         {{"QT_FONT_DPI", "168"}, {"QT_ENABLE_HIGHDPI_SCALING", "0"}}},
+                        kRouteSelectionName});
+}
+
+TEST_P(KeyboardOnDesktop, DownloadsWithALargeFontScaled) {
     DownloadByKeyboard(
         {{WAYLOAD_PROGRAM, u"eng.lng", "", {{"QT_FONT_DPI", "168"}}}, kRouteSelectionName});
 }
