@@ -118,6 +118,34 @@ TEST_P(KeyboardOnDesktop, DownloadsWithALargeFontScaled) {
         {{WAYLOAD_PROGRAM, u"eng.lng", "", {{"QT_FONT_DPI", "168"}}}, kRouteSelectionName});
 }
 
+// The language menu by keys: Alt and the mnemonic of its title open it in either language, the
+// language in use carries the mark, Enter on another one switches the window at once.
+TEST_P(KeyboardOnDesktop, TheLanguageMenuIsOpenedAndChosenFromByKeys) {
+    LayOutAnalyzer();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const ShownWindow main = op().mainWindow();
+    const QRect withMenu = main.rect.adjusted(-8, -40, 120, 60);
+    desktop.Focus(main.id);
+    desktop.Key("alt+l");
+    Pause(milliseconds(500));
+    SaveScreenshot(GrabScreen().copy(withMenu), ScreenshotName("menu_english"));
+    // Deutsch is listed first, and the first item is the one active when the menu opens.
+    desktop.Key("Return");
+    EXPECT_TRUE(op().WaitForText(main, {"Instrument TKBMax gefunden"}, milliseconds(3000)))
+        << "choosing Deutsch by keys did not switch the status line";
+    EXPECT_NE(test::ReadFile(folder / "program/config/wayload.ini").find("Language=deu.lng"),
+              std::string::npos);
+
+    desktop.Key("alt+s");
+    Pause(milliseconds(500));
+    SaveScreenshot(GrabScreen().copy(withMenu), ScreenshotName("menu_german"));
+    desktop.Key("Down");
+    desktop.Key("Return");
+    EXPECT_TRUE(op().WaitForText(main, {"Found instrument TKBMax"}, milliseconds(3000)))
+        << "Alt+S did not open the German menu, or English was not chosen from it";
+    EXPECT_TRUE(desktop.IsShown(main.id));
+}
+
 // The first click of a double click on the closing message's OK closes it; the second lands on
 // the download button below it and must not start another download.
 TEST_P(KeyboardOnDesktop, ADoubleClickOnTheClosingMessageStartsNoSecondTransfer) {
