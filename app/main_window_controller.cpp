@@ -4,8 +4,11 @@
 
 #include "app/button_pictures.h"
 #include "app/instrument_names.h"
+#include "common/format.h"
+#include "common/utf16.h"
 #include "fs/file_ops.h"
 #include "locale/language.h"
+#include "locale/program_texts.h"
 #include "locale/settings_file.h"
 #include "locale/string_table.h"
 
@@ -97,8 +100,15 @@ void MainWindowController::OnI2PC() {
 }
 
 void MainWindowController::UpdateStatusLine() {
-    // Written on every call, also unchanged, as the menu bar is redrawn after it.
-    window_.SetStatusText(StatusText(instrument_.kind));
+    // Written on every call, also unchanged, as the menu bar is redrawn after it. A converter
+    // that cannot be opened is said instead of "Connect instrument...", which would send the
+    // operator to plug in what is plugged in already; an instrument found is said first.
+    if (instrument_.kind == kInstrumentNone && toldRefusal_) {
+        window_.SetStatusText(
+            Format(ProgramTextTable().ConverterCannotOpenFmt, {Utf8ToUtf16(toldRefusal_->device)}));
+    } else {
+        window_.SetStatusText(StatusText(instrument_.kind));
+    }
     window_.RedrawMenuBar();
 }
 
@@ -111,10 +121,12 @@ void MainWindowController::BuildLanguageMenu() {
     std::vector<LanguageMenuItem> items;
     std::optional<std::filesystem::path> chosen;
     for (LanguageEntry& entry : ListLanguagesForMenu(setup_.languageFolder)) {
+        // Exact comparison: a stored name in another letter case loads nothing and marks nothing.
+        // Only the first of two alike is the one in use.
+        const bool inUse = !chosen && entry.fileName == current;
         items.push_back(
-            {entry.displayName, kFirstLanguageCommand + static_cast<int>(items.size())});
-        // Exact comparison: a stored name in another letter case loads nothing.
-        if (entry.fileName == current) {
+            {entry.displayName, kFirstLanguageCommand + static_cast<int>(items.size()), inUse});
+        if (inUse) {
             chosen = entry.path;
         }
         languages_.push_back(std::move(entry));
@@ -137,6 +149,9 @@ bool MainWindowController::OnLanguageCommand(int command) {
     UpdateWindowTitle();
     if (menuBarInstalled_) {
         window_.SetMenuBarCaption(StringTable().Language);
+        window_.CheckLanguageItem(kFirstLanguageCommand,
+                                  kFirstLanguageCommand + static_cast<int>(languages_.size()) - 1,
+                                  command);
     }
     UpdateStatusLine();
     return true;

@@ -71,7 +71,8 @@ class MainWindowController {
     std::vector<LanguageEntry> languages_;
     bool menuBarInstalled_ = false;
     bool removalNoticesRegistered_ = false;
-    // The converter refusal last told, so that the same one is not told on every tick.
+    // The converter refusal of the last tick: told once, not on every tick, and said by the
+    // status line for as long as it lasts.
     std::optional<ConverterRefusal> toldRefusal_;
 };
 

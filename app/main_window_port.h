@@ -11,10 +11,13 @@ namespace wl {
 enum class PictureButton { kPcToInstrument, kInstrumentToPc };
 enum class PictureSlot { kEnabled, kDisabled };
 
-// One item of the language drop-down: its text and its command identifier.
+// One item of the language drop-down: its text, its command identifier, and whether it is the
+// language in use. The items form one group of radio items: exactly one carries the mark, or
+// none while no listed language is in use.
 struct LanguageMenuItem {
     std::u16string text;
     int command = 0;
+    bool checked = false;
 };
 
 class IMainWindowPort {
@@ -36,6 +39,9 @@ class IMainWindowPort {
     virtual void InstallMenuBar(const std::u16string& caption,
                                 const std::vector<LanguageMenuItem>& items) = 0;
     virtual void SetMenuBarCaption(const std::u16string& caption) = 0;
+    // Moves the radio mark of the language items `firstCommand` to `lastCommand` to the item
+    // `checkedCommand`, clearing it from the others (what CheckMenuRadioItem does on Windows).
+    virtual void CheckLanguageItem(int firstCommand, int lastCommand, int checkedCommand) = 0;
     virtual void RedrawMenuBar() = 0;
     virtual void DeleteMenuBar() = 0;
 

@@ -1,6 +1,8 @@
 #include "gui/image_button.h"
 
 #include <qdrawutil.h>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QString>
 
@@ -22,6 +24,11 @@ QImage WithColourKeyApplied(const QImage& picture) {
 }
 
 }  // namespace
+
+QRect CImageButton::FocusFrame(const QRect& face) {
+    return face.adjusted(kFocusFrameInset, kFocusFrameInset, -kFocusFrameInset - 1,
+                         -kFocusFrameInset - 1);
+}
 
 CImageButton::CImageButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
@@ -58,13 +65,57 @@ void CImageButton::paintEvent(QPaintEvent*) {
         qDrawShadeRect(&painter, face, palette(), true, 1, 0);
     }
     const QImage& shown = picture(isEnabled() ? PictureSlot::kEnabled : PictureSlot::kDisabled);
-    if (shown.isNull()) {
+    if (!shown.isNull()) {
+        // Centred by whole pixels and never scaled, so a small face cuts the picture at its edges.
+        const int x = width() / 2 - shown.width() / 2;
+        const int y = height() / 2 - shown.height() / 2;
+        painter.drawImage(QPoint(x, y), shown);
+    }
+    if (hasFocus()) {
+        // A dotted frame inside the edge, around the picture, which it never covers at the
+        // template's size. Drawn here, not by the style: styles show focus only after a key
+        // moved it, and the window gives it to a button when it opens.
+        QPen dots(palette().color(QPalette::WindowText), 1);
+        dots.setDashPattern({1, 1});  // every other pixel, as focus frames are drawn
+        painter.setPen(dots);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(FocusFrame(face));
+    }
+}
+
+void CImageButton::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the focused button as Space does; only the window's own Enter ends it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
         return;
     }
-    // Centred by whole pixels and never scaled, so a small face cuts the picture at its edges.
-    const int x = width() / 2 - shown.width() / 2;
-    const int y = height() / 2 - shown.height() / 2;
-    painter.drawImage(QPoint(x, y), shown);
+    QPushButton::keyPressEvent(event);
+}
+
+void CImageButton::IgnorePressesFor(int milliseconds) {
+    ignoredFor_ = milliseconds;
+    sinceIgnoring_.start();
+}
+
+bool CImageButton::IgnoresPresses() const {
+    return sinceIgnoring_.isValid() && sinceIgnoring_.elapsed() < ignoredFor_;
+}
+
+void CImageButton::mousePressEvent(QMouseEvent* event) {
+    if (IgnoresPresses()) {
+        event->accept();  // swallowed: it presses nothing, here or below
+        return;
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void CImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (IgnoresPresses()) {
+        event->accept();
+        return;
+    }
+    QPushButton::mouseDoubleClickEvent(event);
 }
 
 }  // namespace wl

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "gui/dialog_units.h"
@@ -40,6 +41,8 @@ LngDlg::LngDlg(const std::filesystem::path& languageFolder, std::filesystem::pat
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to OK instead of walking the cells.
+    list_->setTabKeyNavigation(false);
     const int listWidth = list_->width();
     list_->setColumnWidth(0, listWidth / 2);
     list_->setColumnWidth(1, listWidth / 2 - 4);
@@ -56,6 +59,21 @@ LngDlg::LngDlg(const std::filesystem::path& languageFolder, std::filesystem::pat
     connect(list_, &QTableWidget::itemSelectionChanged, this, &LngDlg::UpdateOkButton);
     connect(list_, &QTableWidget::cellDoubleClicked, this, &LngDlg::StoreChoice);
     connect(okButton_, &QPushButton::clicked, this, &LngDlg::StoreChoice);
+
+    // The keyboard starts in the list with a row current and chosen, so that Enter takes it
+    // and the arrow keys move from it: the language used while none is stored, else the first.
+    if (!languages_.empty()) {
+        const auto preset =
+            std::find_if(languages_.begin(), languages_.end(), [](const LanguageEntry& language) {
+                return language.fileName == kDefaultLanguageFileName;
+            });
+        const int row = preset == languages_.end()
+                            ? 0
+                            : static_cast<int>(std::distance(languages_.begin(), preset));
+        list_->setCurrentCell(row, 0);
+        list_->selectRow(row);
+    }
+    list_->setFocus();
 }
 
 int LngDlg::exec() {

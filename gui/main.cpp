@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/demo_instruments.h"
@@ -72,11 +73,11 @@ int main(int argc, char** argv) {
     // The windows keep painting while the serial link waits during a transfer.
     PaintingClock clock;
     const auto instruments = ChooseInstruments(options.isSet(demo), options.isSet(serial), clock);
-    QtTransferUi ui(nullptr, clock);
+    const std::filesystem::path settingsFile = SettingsFilePath();
+    QtTransferUi ui(nullptr, clock, settingsFile);
     TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath());
-    CWayloadDlg window(
-        instruments->serial(), instruments->drives(), transfers,
-        LanguageSetup{FindLanguageFolder(), SettingsFilePath(), BuiltProgramVersion()});
+    CWayloadDlg window(instruments->serial(), instruments->drives(), transfers,
+                       LanguageSetup{FindLanguageFolder(), settingsFile, BuiltProgramVersion()});
     ui.SetOwner(&window);
     window.Run();
     return 0;

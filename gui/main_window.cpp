@@ -1,5 +1,7 @@
 #include "gui/main_window.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -33,8 +35,13 @@ CWayloadDlg::CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHoo
     // The status line carries texts of language files and instrument names: shown literally.
     statusLine_->setTextFormat(Qt::PlainText);
     PlaceControls();
-    connect(pcToInstrument_, &QPushButton::clicked, this, [this] { controller_.OnPC2I(); });
-    connect(instrumentToPc_, &QPushButton::clicked, this, [this] { controller_.OnI2PC(); });
+    connect(pcToInstrument_, &QPushButton::clicked, this,
+            [this] { RunTransfer(&MainWindowController::OnPC2I); });
+    connect(instrumentToPc_, &QPushButton::clicked, this,
+            [this] { RunTransfer(&MainWindowController::OnI2PC); });
+    // The keyboard starts on the first picture button; the status line takes no focus.
+    setTabOrder(pcToInstrument_, instrumentToPc_);
+    pcToInstrument_->setFocus();
     connect(&timer_, &QTimer::timeout, this, [this] { OnTick(); });
     connect(this, &QDialog::finished, this, [this] { Destroy(); });
 }
@@ -70,6 +77,18 @@ void CWayloadDlg::OnTick() {
     controller_.OnTimer();
 }
 
+void CWayloadDlg::RunTransfer(void (MainWindowController::*transfer)()) {
+    (controller_.*transfer)();
+    IgnoreButtonPressesForADoubleClick();
+}
+
+void CWayloadDlg::IgnoreButtonPressesForADoubleClick() {
+    // A box closed by the first click of a double click leaves the second to the window below.
+    const int interval = QApplication::doubleClickInterval();
+    pcToInstrument_->IgnorePressesFor(interval);
+    instrumentToPc_->IgnorePressesFor(interval);
+}
+
 void CWayloadDlg::OnDeviceNotice(const DeviceNotice& notice) {
     if (CMyInfoWindow::openCount() > 0) {
         deferredNotices_.push_back(notice);
@@ -95,7 +114,8 @@ void CWayloadDlg::Destroy() {
 }
 
 void CWayloadDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter ends the window as Escape does; the window has no button of its own for either.
+    // Enter ends the window as Escape does; the window has no button of its own for either. A
+    // focused picture button takes Enter itself, so this is Enter with no button focused.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         accept();
         return;
@@ -119,6 +139,13 @@ void CWayloadDlg::InvalidateButtons() {
 void CWayloadDlg::EnableButtons(bool enabled) {
     pcToInstrument_->setEnabled(enabled);
     instrumentToPc_->setEnabled(enabled);
+    // Disabled buttons lose the focus; once they are enabled again it comes back to the first,
+    // unless the keyboard is on one of them already.
+    if (enabled && !buttonsEnabled_ && !pcToInstrument_->hasFocus() &&
+        !instrumentToPc_->hasFocus()) {
+        pcToInstrument_->setFocus();
+    }
+    buttonsEnabled_ = enabled;
 }
 
 void CWayloadDlg::SetStatusText(const std::u16string& text) {
@@ -142,12 +169,27 @@ void CWayloadDlg::InstallMenuBar(const std::u16string& caption,
                                  const std::vector<LanguageMenuItem>& items) {
     DeleteMenuBar();
     menuBar_ = new QMenuBar(this);
-    languageMenu_ = menuBar_->addMenu(ToActionText(caption));
+    languageMenu_ = menuBar_->addMenu(ToMenuTitle(caption));
+    // Radio items: the language in use carries the mark.
+    auto* group = new QActionGroup(languageMenu_);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const LanguageMenuItem& item : items) {
         QAction* action = languageMenu_->addAction(ToActionText(item.text));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        action->setData(item.command);
+        group->addAction(action);
+        if (item.checked) {
+            checkedLanguage_ = item.command;
+        }
         const int command = item.command;
-        connect(action, &QAction::triggered, this,
-                [this, command] { controller_.OnLanguageCommand(command); });
+        connect(action, &QAction::triggered, this, [this, command] {
+            // Qt marks the item as it is chosen; a command the controller does not serve moves
+            // the mark back to the language in use.
+            if (!controller_.OnLanguageCommand(command)) {
+                MarkLanguage(checkedLanguage_);
+            }
+        });
     }
     menuBar_->show();
     PlaceControls();
@@ -155,7 +197,30 @@ void CWayloadDlg::InstallMenuBar(const std::u16string& caption,
 
 void CWayloadDlg::SetMenuBarCaption(const std::u16string& caption) {
     if (languageMenu_) {
-        languageMenu_->setTitle(ToActionText(caption));
+        languageMenu_->setTitle(ToMenuTitle(caption));
+    }
+}
+
+void CWayloadDlg::CheckLanguageItem(int firstCommand, int lastCommand, int checkedCommand) {
+    if (!languageMenu_) {
+        return;
+    }
+    for (QAction* action : languageMenu_->actions()) {
+        const int command = action->data().toInt();
+        if (command >= firstCommand && command <= lastCommand) {
+            action->setChecked(command == checkedCommand);
+        }
+    }
+    checkedLanguage_ = checkedCommand;
+}
+
+void CWayloadDlg::MarkLanguage(int command) {
+    if (!languageMenu_) {
+        return;
+    }
+    // In an exclusive group, checking one item clears the others; clearing is for "none".
+    for (QAction* action : languageMenu_->actions()) {
+        action->setChecked(action->data().toInt() == command);
     }
 }
 
@@ -169,6 +234,7 @@ void CWayloadDlg::DeleteMenuBar() {
     delete menuBar_;
     menuBar_ = nullptr;
     languageMenu_ = nullptr;
+    checkedLanguage_ = 0;
 }
 
 void CWayloadDlg::ShowLanguageDialog() {
@@ -189,6 +255,7 @@ void CWayloadDlg::ShowInstrumentProblem(const std::u16string& text) {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this] { IgnoreButtonPressesForADoubleClick(); });
     box->show();
 }
 

@@ -35,6 +35,7 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     CImageButton& instrumentToPcButton() { return *instrumentToPc_; }
     QLabel& statusLine() { return *statusLine_; }
     QMenuBar* menuBar() const { return menuBar_; }
+    QMenu* languageMenu() const { return languageMenu_; }
 
     // The window's port, for the controller.
     bool LoadPicture(PictureButton button, PictureSlot slot, int number) override;
@@ -47,6 +48,7 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     void InstallMenuBar(const std::u16string& caption,
                         const std::vector<LanguageMenuItem>& items) override;
     void SetMenuBarCaption(const std::u16string& caption) override;
+    void CheckLanguageItem(int firstCommand, int lastCommand, int checkedCommand) override;
     void RedrawMenuBar() override;
     void DeleteMenuBar() override;
     void ShowLanguageDialog() override;
@@ -61,6 +63,11 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
 
   private:
     void OnTick();
+    // Runs a button's transfer; afterwards the buttons ignore the rest of a double click that
+    // closed its last box.
+    void RunTransfer(void (MainWindowController::*transfer)());
+    void IgnoreButtonPressesForADoubleClick();
+    void MarkLanguage(int command);
     void OnDeviceNotice(const DeviceNotice& notice);
     CImageButton& Button(PictureButton button);
     void PlaceControls();
@@ -75,7 +82,9 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     QLabel* statusLine_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* languageMenu_ = nullptr;
+    int checkedLanguage_ = 0;  // the command of the marked language; 0 when none is
     bool destroyed_ = false;
+    bool buttonsEnabled_ = true;  // the template's state until the first tick
     // Removal notices that came while a transfer held the instruments.
     std::vector<DeviceNotice> deferredNotices_;
 };

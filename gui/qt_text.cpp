@@ -26,6 +26,18 @@ QString ToActionText(std::u16string_view text) {
     return shown;
 }
 
+QString ToMenuTitle(std::u16string_view text) {
+    QString shown = ToActionText(text);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        // An escaped "&&" is a literal ampersand, never a key.
+        if (shown[i].isLetterOrNumber()) {
+            shown.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return shown;
+}
+
 QString ToWindowTitle(std::u16string_view text) {
     QString shown = ToQString(text);
     // Qt shows "[*][*]" as one literal "[*]".

@@ -20,6 +20,10 @@ QString ToShownText(std::u16string_view text);
 // For a menu item or a button: an '&' is shown, not taken for the mark of a shortcut key.
 QString ToActionText(std::u16string_view text);
 
+// For a menu title: as ToActionText, with the mnemonic before the first letter or digit, so that
+// Alt and that key open the menu in every language. Without a letter or digit, no mnemonic.
+QString ToMenuTitle(std::u16string_view text);
+
 // For a window title: "[*]" is shown, not taken for the place of the "modified" mark.
 QString ToWindowTitle(std::u16string_view text);
 

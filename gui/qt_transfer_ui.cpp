@@ -1,12 +1,15 @@
 #include "gui/qt_transfer_ui.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "common/utf16.h"
 #include "gui/info_window.h"
 #include "gui/qt_text.h"
 #include "gui/select_routes_dlg.h"
+#include "locale/settings_file.h"
 
 namespace wl {
 namespace {
@@ -23,6 +26,17 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
     return QMessageBox::Information;
 }
 
+// The kind of file a chooser is for, by its extension ("rdi" of "*.rdi"): each of the four has a
+// folder of its own, since analyzer and serial files, routes and exports, each come from or go
+// to a folder of the analysis program's own.
+std::u16string FolderKind(const FileFilter& filter) {
+    std::u16string kind = filter.defaultExtension;
+    if (kind.starts_with(u"*.")) {
+        kind.erase(0, 2);
+    }
+    return kind;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> QtTransferUi::Choose(const FileFilter& filter, bool save) {
@@ -36,10 +50,21 @@ std::optional<std::filesystem::path> QtTransferUi::Choose(const FileFilter& filt
     QString extension = ToQString(filter.defaultExtension);
     extension.remove(QStringLiteral("*."));
     dialog.setDefaultSuffix(extension);
+    // The folder last used for this kind of file, while it is there; else the home folder.
+    const std::u16string kind = FolderKind(filter);
+    const QString lastFolder = ToQString(PathToUtf16(GetLastFolder(settingsFile_, kind)));
+    const bool lastFolderThere = !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir();
+    dialog.setDirectory(lastFolderThere ? lastFolder : QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return Utf16ToPath(FromQString(dialog.selectedFiles().constFirst()));
+    const std::optional<std::filesystem::path> chosen =
+        Utf16ToPath(FromQString(dialog.selectedFiles().constFirst()));
+    if (chosen && !kind.empty()) {
+        // Not remembered is no failure of the transfer: the chooser then opens where it did.
+        SaveLastFolder(settingsFile_, kind, chosen->parent_path());
+    }
+    return chosen;
 }
 
 std::optional<std::filesystem::path> QtTransferUi::ChooseFileToOpen(const FileFilter& filter) {

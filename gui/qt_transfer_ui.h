@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <filesystem>
+#include <utility>
 
 #include "platform/clock.h"
 #include "transfer/transfer_ui.h"
@@ -12,7 +14,10 @@ namespace wl {
 
 class QtTransferUi : public ITransferUi {
   public:
-    QtTransferUi(QWidget* owner, Clock& clock) : owner_(owner), clock_(clock) {}
+    // `settingsFile` keeps the folder each kind of file was last chosen in; without one the
+    // choosers open in the home folder.
+    QtTransferUi(QWidget* owner, Clock& clock, std::filesystem::path settingsFile = {})
+        : owner_(owner), clock_(clock), settingsFile_(std::move(settingsFile)) {}
 
     // The window the dialogs belong to, once it exists.
     void SetOwner(QWidget* owner) { owner_ = owner; }
@@ -30,6 +35,7 @@ class QtTransferUi : public ITransferUi {
 
     QPointer<QWidget> owner_;
     Clock& clock_;
+    std::filesystem::path settingsFile_;
 };
 
 }  // namespace wl

@@ -1,5 +1,6 @@
 #include "gui/select_routes_dlg.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -20,6 +21,14 @@ constexpr int kKindColumn = 2;
 // The dialog's template, in dialog units.
 constexpr int kTemplateWidth = 205;
 constexpr int kTemplateHeight = 190;
+// Room around a check box, in a row or in the header, for its focus frame and the grid.
+constexpr int kCheckBoxMargin = 5;
+
+QSize IndicatorSize(const QWidget* widget) {
+    const QStyle* style = widget->style();
+    return {style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
+            style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget)};
+}
 
 }  // namespace
 
@@ -27,7 +36,40 @@ CheckBoxHeader::CheckBoxHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSectionsClickable(true);
     setHighlightSections(false);
     setMinimumSectionSize(0);  // the check box column is narrower than the style's minimum
+    // Reached with Tab only: a click on the header switches the box without taking the focus.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QHeaderView::sectionClicked, this, &CheckBoxHeader::OnSectionClicked);
+}
+
+QSize CheckBoxHeader::sizeHint() const {
+    // As high as the check box needs, also when the font is small beside it.
+    QSize hint = QHeaderView::sizeHint();
+    hint.setHeight(std::max(hint.height(), IndicatorSize(this).height() + 2 * kCheckBoxMargin));
+    return hint;
+}
+
+void CheckBoxHeader::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
+        setChecked(!checked_);
+        return;
+    }
+    QHeaderView::keyPressEvent(event);
+}
+
+void CheckBoxHeader::focusInEvent(QFocusEvent* event) {
+    QHeaderView::focusInEvent(event);
+    viewport()->update();
+}
+
+void CheckBoxHeader::focusOutEvent(QFocusEvent* event) {
+    QHeaderView::focusOutEvent(event);
+    viewport()->update();
+}
+
+QRect CheckBoxHeader::CheckBoxRect(const QRect& section) const {
+    QRect box(QPoint(0, 0), IndicatorSize(this));
+    box.moveCenter(section.center());
+    return box;
 }
 
 void CheckBoxHeader::setChecked(bool checked) {
@@ -50,12 +92,20 @@ void CheckBoxHeader::paintSection(QPainter* painter, const QRect& rect, int logi
         return;
     }
     QStyleOptionButton box;
-    const QSize size(style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
-                     style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this));
-    box.rect = QRect(QPoint(0, 0), size);
-    box.rect.moveCenter(rect.center());
+    box.initFrom(this);
+    box.rect = CheckBoxRect(rect);
     box.state = QStyle::State_Enabled | (checked_ ? QStyle::State_On : QStyle::State_Off);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+    if (hasFocus()) {
+        // Drawn here: styles show focus only after a key moved it.
+        painter->save();
+        QPen dots(palette().color(QPalette::WindowText), 1);
+        dots.setDashPattern({1, 1});
+        painter->setPen(dots);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box.rect.adjusted(-2, -2, 1, 1));
+        painter->restore();
+    }
 }
 
 CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes, QWidget* parent)
@@ -68,7 +118,14 @@ CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes, QWidget* par
     header_ = new CheckBoxHeader(list_);
     list_->setHorizontalHeader(header_);
     list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+    // Rows a line high, or as high as a large font's check box needs.
+    const int rowHeight = std::max(list_->fontMetrics().height() + 4,
+                                   IndicatorSize(list_).height() + 2 * kCheckBoxMargin);
+    list_->verticalHeader()->setMinimumSectionSize(rowHeight);
+    list_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Tab leaves the list for the buttons instead of walking its cells.
+    list_->setTabKeyNavigation(false);
+    list_->installEventFilter(this);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,6 +148,42 @@ CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes, QWidget* par
     connect(list_, &QTableWidget::itemChanged, this, &CSelectRoutesDlg::OnListItemChanged);
     connect(header_, &CheckBoxHeader::itemChanged, this, &CSelectRoutesDlg::OnHeaderItemChanged);
     selection_.OnRowsInserted();
+
+    // The header's box, the list, OK, Cancel; the keyboard starts in the list on its first row,
+    // which is marked as the current one.
+    setTabOrder(header_, list_);
+    setTabOrder(list_, ok_);
+    setTabOrder(ok_, cancel_);
+    if (list_->rowCount() > 0) {
+        list_->setCurrentCell(0, kNameColumn);
+    }
+    list_->setFocus();
+}
+
+int CSelectRoutesDlg::checkColumnWidth() const {
+    return std::max(kCheckColumnWidth, IndicatorSize(list_).width() + 2 * kCheckBoxMargin + 1);
+}
+
+bool CSelectRoutesDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Space ticks the current row whichever of its cells is current.
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) &&
+            key->modifiers() == Qt::NoModifier) {
+            ToggleCurrentRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CSelectRoutesDlg::ToggleCurrentRow() {
+    const int row = list_->currentRow();
+    QTableWidgetItem* check = row < 0 ? nullptr : list_->item(row, kCheckColumn);
+    if (check == nullptr) {
+        return;
+    }
+    check->setCheckState(check->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void CSelectRoutesDlg::PlaceControls() {
@@ -110,7 +203,7 @@ void CSelectRoutesDlg::PlaceControls() {
 
 void CSelectRoutesDlg::FitColumns() {
     // The columns follow the list's width by the template's rule; negative widths are 0.
-    const auto columns = RouteColumns(list_->width());
+    const auto columns = RouteColumns(list_->width(), checkColumnWidth());
     for (size_t i = 0; i < columns.size() && static_cast<int>(i) < list_->columnCount(); ++i) {
         list_->setColumnWidth(static_cast<int>(i), std::max(0, columns[i].width));
     }
@@ -122,7 +215,7 @@ void CSelectRoutesDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CSelectRoutesDlg::FillList() {
-    const auto columns = RouteColumns(list_->width());
+    const auto columns = RouteColumns(list_->width(), checkColumnWidth());
     list_->setColumnCount(static_cast<int>(columns.size()));
     QStringList titles;
     for (const ListColumn& column : columns) {

@@ -16,8 +16,9 @@ class QTableWidgetItem;
 namespace wl {
 
 // A horizontal header with a check box in section 0, which Qt's header lacks. A click on the
-// section toggles it; every change, by click or by setChecked, is reported through itemChanged,
-// as a header control reports any write of its item.
+// section toggles it, and so does Space while the header has the keyboard's focus (Tab reaches
+// it; a focus frame around the box shows it); every change, by click, key or setChecked, is
+// reported through itemChanged, as a header control reports any write of its item.
 class CheckBoxHeader : public QHeaderView {
     Q_OBJECT
 
@@ -26,12 +27,18 @@ class CheckBoxHeader : public QHeaderView {
 
     bool isChecked() const { return checked_; }
     void setChecked(bool checked);
+    // The check box's place in a section of that rectangle.
+    QRect CheckBoxRect(const QRect& section) const;
 
   signals:
     void itemChanged();
 
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sizeHint() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void OnSectionClicked(int logicalIndex);
@@ -52,11 +59,16 @@ class CSelectRoutesDlg : public QDialog, private RouteListControl {
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
+    // The check box column's width: the usual one, or more for a large font's check box.
+    int checkColumnWidth() const;
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void PlaceControls();
+    void ToggleCurrentRow();
     void FitColumns();
     void WriteTick(size_t row, bool ticked) override;
     void WriteHeaderCheck(bool on) override;

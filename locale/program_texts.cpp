@@ -34,6 +34,8 @@ ProgramTexts::ProgramTexts() : CStrSection(u"Wayload") {
     AddString(u"ConverterBusy", ConverterBusy,
               u"Another program holds it: close that program. ModemManager and brltty are known "
               u"to take such converters.");
+    // Short: it has one line of the main window, beside the notice that says why and what to do.
+    AddString(u"ConverterCannotOpenFmt", ConverterCannotOpenFmt, u"Cannot open converter %s");
 }
 
 ProgramTexts& ProgramTextTable() {

@@ -31,6 +31,8 @@ class ProgramTexts : public CStrSection {
     std::u16string ConverterNotAllowed;
     std::u16string ConverterHeld;
     std::u16string ConverterBusy;
+    // The main window's status line.
+    std::u16string ConverterCannotOpenFmt;
 };
 
 // The program's one set of these texts, built with its defaults on first use, like the string

@@ -1,7 +1,9 @@
 #include "locale/settings_file.h"
 
+#include <optional>
 #include <system_error>
 
+#include "common/utf16.h"
 #include "locale/profile.h"
 #include "platform/user_folders.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr std::u16string_view kSection = u"Settings";
 constexpr std::u16string_view kKey = u"Language";
+constexpr std::u16string_view kFoldersSection = u"Folders";
 // Named after the window program, whichever program reads it.
 constexpr const char* kSettingsFileName = "wayload.ini";
 
@@ -40,6 +43,28 @@ bool SaveLanguageSetting(const std::filesystem::path& settingsFile, std::u16stri
     std::error_code ignored;  // a failure shows in the write that follows
     std::filesystem::create_directories(settingsFile.parent_path(), ignored);
     return WriteProfileString(settingsFile, kSection, kKey, fileName);
+}
+
+std::filesystem::path GetLastFolder(const std::filesystem::path& settingsFile,
+                                    std::u16string_view kind) {
+    std::u16string text;
+    if (!ReadProfileString(settingsFile, kFoldersSection, kind, u"", text)) {
+        return {};
+    }
+    return Utf16ToPath(text).value_or(std::filesystem::path());
+}
+
+bool SaveLastFolder(const std::filesystem::path& settingsFile, std::u16string_view kind,
+                    const std::filesystem::path& folder) {
+    const std::optional<std::u16string> text = PathToUtf16Exact(folder);
+    // Longer values are cut when read, and a cut folder is another folder.
+    if (settingsFile.empty() || !text || text->empty() || text->size() + 2 > kLongestProfileValue) {
+        return false;
+    }
+    std::error_code ignored;  // a failure shows in the write that follows
+    std::filesystem::create_directories(settingsFile.parent_path(), ignored);
+    // Quoted, because the reader trims blanks at either end and takes off one pair of quotes.
+    return WriteProfileString(settingsFile, kFoldersSection, kind, u"\"" + *text + u"\"");
 }
 
 }  // namespace wl

@@ -1,5 +1,6 @@
 #pragma once
-// The per-user settings file, which remembers the chosen language file.
+// The per-user settings file, which remembers the chosen language file and the folders the
+// window's file choosers last used.
 
 #include <filesystem>
 #include <string>
@@ -25,5 +26,15 @@ std::u16string GetLanguageFileName(const std::filesystem::path& settingsFile);
 // Stores the bare file name of the chosen language file, creating the file (and its folder, with
 // the user's umask) when missing. False when it could not be written.
 bool SaveLanguageSetting(const std::filesystem::path& settingsFile, std::u16string_view fileName);
+
+// The folder last used for files of one kind (section "Folders", the kind as key, such as
+// "rdi"); empty when none is stored.
+std::filesystem::path GetLastFolder(const std::filesystem::path& settingsFile,
+                                    std::u16string_view kind);
+
+// Stores that folder for the kind, keeping the rest of the file. False when it could not be
+// written (or the folder cannot be stored as a text that reads back the same).
+bool SaveLastFolder(const std::filesystem::path& settingsFile, std::u16string_view kind,
+                    const std::filesystem::path& folder);
 
 }  // namespace wl

@@ -19,11 +19,10 @@ std::u16string KindText(int32_t kind) {
     }
 }
 
-std::array<ListColumn, 3> RouteColumns(int listWidth) {
-    // The check box column, the borders and the scroll bar take 55 px; names get two thirds of
-    // the rest.
-    const int third = (listWidth - 55) / 3;
-    return {{{u"", 25}, {StringTable().All, third * 2}, {u"", third}}};
+std::array<ListColumn, 3> RouteColumns(int listWidth, int checkColumnWidth) {
+    // The borders and the scroll bar take 30 px beside the check boxes: 55 px at the usual font.
+    const int third = (listWidth - checkColumnWidth - 30) / 3;
+    return {{{u"", checkColumnWidth}, {StringTable().All, third * 2}, {u"", third}}};
 }
 
 RouteSelection::RouteSelection(std::vector<RouteEntry>& routes, RouteListControl* control)

@@ -32,8 +32,12 @@ struct ListColumn {
     int width;  // pixels; negative for a list narrower than the fixed parts
 };
 
-// The three columns of the list: the check boxes, the name under "All", the kind.
-std::array<ListColumn, 3> RouteColumns(int listWidth);
+// The check box column's width at the usual font; a larger font's check box needs more.
+inline constexpr int kCheckColumnWidth = 25;
+
+// The three columns of the list: the check boxes, the name under "All", the kind. The names get
+// two thirds of what the check boxes, the borders and the scroll bar leave.
+std::array<ListColumn, 3> RouteColumns(int listWidth, int checkColumnWidth = kCheckColumnWidth);
 
 // The list control the selection is shown in. The selection writes ticks and the header check box
 // through it; the control reports each write back (OnItemChanged, OnHeaderChanged) just as it

@@ -37,7 +37,8 @@ class FakeWindow : public IMainWindowPort {
                         const std::vector<LanguageMenuItem>& items) override {
         std::string line = "menu bar " + Utf16ToUtf8(caption) + ":";
         for (const LanguageMenuItem& item : items) {
-            line += " " + Utf16ToUtf8(item.text) + "=" + std::to_string(item.command);
+            line += " " + Utf16ToUtf8(item.text) + "=" + std::to_string(item.command) +
+                    (item.checked ? "*" : "");
         }
         menuCaption = caption;
         calls.push_back(line);
@@ -45,6 +46,10 @@ class FakeWindow : public IMainWindowPort {
     void SetMenuBarCaption(const std::u16string& caption) override {
         menuCaption = caption;
         calls.push_back("menu caption " + Utf16ToUtf8(caption));
+    }
+    void CheckLanguageItem(int first, int last, int checked) override {
+        calls.push_back("check language " + std::to_string(first) + ".." + std::to_string(last) +
+                        " " + std::to_string(checked));
     }
     void RedrawMenuBar() override { calls.push_back("redraw menu bar"); }
     void DeleteMenuBar() override { calls.push_back("delete menu bar"); }

@@ -66,7 +66,7 @@ TEST_F(MainWindowControllerTest, StartsUpInOrderAndAsksForALanguageOnlyOnTheFirs
                 ElementsAre("picture 1004 enabled 146", "picture 1004 disabled 146",
                             "picture 1005 enabled 147", "picture 1005 disabled 147",
                             "language dialog", "locale en", "title Tarvek Trailpack v2.3",
-                            "menu bar Language: English=10000", "status Connect instrument...",
+                            "menu bar Language: English=10000*", "status Connect instrument...",
                             "redraw menu bar", "timer 500", "icons 145 155", "register notices"));
 
     ASSERT_TRUE(SaveLanguageSetting(folder / "wayload.ini", u"eng.lng"));
@@ -145,6 +145,52 @@ TEST_F(MainWindowControllerTest, AConverterThatCannotBeOpenedIsToldOnce) {
     EXPECT_NE(window.problems[0], window.problems[2]);
     // The status line says what polling found; the problem is told beside it.
     EXPECT_EQ(c.instrument().kind, kInstrumentNone);
+}
+
+// The status line says the converter that cannot be opened for as long as it cannot, in the
+// language in use, and goes back to its usual text when the converter opens or goes away. An
+// instrument that is found is said first: the buttons act on it.
+TEST_F(MainWindowControllerTest, TheStatusLineSaysAConverterThatCannotBeOpenedWhileItLasts) {
+    test::WriteFile(folder / "languages/deu.lng",
+                    "[Language]\nThisLang=Deutsch\n[Wayload]\n"
+                    "ConverterCannotOpenFmt=Konverter %s l\xc3\xa4sst sich nicht \xc3\xb6"
+                    "ffnen\n");
+    MainWindowController& c = Controller();
+    c.OnInitDialog();
+    const ConverterRefusal refused{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
+    struct Tick {
+        std::optional<ConverterRefusal> refusal;
+        bool serialOpens;
+        const char* analyzerLabel;  // null: no analyzer plugged
+        std::u16string status;
+    };
+    const Tick ticks[] = {
+        {refused, false, nullptr, u"Cannot open converter /dev/ttyUSB0"},
+        {refused, false, nullptr, u"Cannot open converter /dev/ttyUSB0"},
+        {refused, false, "TKB_1", u"Found instrument TKBMax "},
+        {refused, false, nullptr, u"Cannot open converter /dev/ttyUSB0"},
+        {std::nullopt, true, nullptr, u"Found instrument Pellix S "},
+        {refused, false, nullptr, u"Cannot open converter /dev/ttyUSB0"},
+        {std::nullopt, false, nullptr, u"Connect instrument..."},
+    };
+    for (const Tick& tick : ticks) {
+        serial.refusal = tick.refusal;
+        serial.connected = tick.serialOpens;
+        if (tick.analyzerLabel != nullptr) {
+            Plug(tick.analyzerLabel);
+        } else {
+            Unplug();
+        }
+        c.OnTimer();
+        EXPECT_EQ(window.status, tick.status) << Utf16ToUtf8(tick.status);
+    }
+
+    serial.refusal = refused;
+    serial.connected = false;
+    c.OnTimer();
+    // A change of language says it at once in the new language.
+    ASSERT_TRUE(c.OnLanguageCommand(10000));
+    EXPECT_EQ(window.status, u"Konverter /dev/ttyUSB0 l\u00e4sst sich nicht \u00f6ffnen");
 }
 
 TEST_F(MainWindowControllerTest, OnlyTheConvertersRemovalLetsTheSerialLinkGo) {
@@ -232,13 +278,15 @@ TEST_F(MainWindowControllerTest, TheMenuListsNamedLanguagesAndEachCommandLoadsIt
     ASSERT_TRUE(SaveLanguageSetting(folder / "wayload.ini", u"c.lng"));
     MainWindowController& c = Controller();
     c.OnInitDialog();
+    // The language in use carries the radio mark.
     EXPECT_THAT(window.calls, testing::Contains("menu bar Langue: Deutsch=10000 Fran\xc3\xa7"
-                                                "ais=10001"));
+                                                "ais=10001*"));
     EXPECT_EQ(window.locale, u"fr");
     window.Take();
 
     EXPECT_TRUE(c.OnLanguageCommand(10000));
     EXPECT_THAT(window.Take(), ElementsAre("locale de", "title Pack v2.3", "menu caption Sprache",
+                                           "check language 10000..10001 10000",
                                            "status Instrument anschlie\xc3\x9f"
                                            "en...",
                                            "redraw menu bar"));
@@ -247,6 +295,7 @@ TEST_F(MainWindowControllerTest, TheMenuListsNamedLanguagesAndEachCommandLoadsIt
     EXPECT_EQ(ProgramTextTable().NoAnalyzerConnected, u"Kein Analysator.");
 
     EXPECT_TRUE(c.OnLanguageCommand(10001));
+    EXPECT_THAT(window.calls, testing::Contains("check language 10000..10001 10001"));
     EXPECT_EQ(window.locale, u"fr");
     EXPECT_EQ(ProgramTextTable().NoAnalyzerConnected, u"No analyzer is connected.");
     EXPECT_EQ(window.menuCaption, u"Langue");
@@ -269,6 +318,8 @@ TEST_F(MainWindowControllerTest, AStoredNameInAnotherLetterCaseLoadsNoLanguage) 
     Controller().OnInitDialog();
     EXPECT_EQ(window.menuCaption, u"Language");
     EXPECT_EQ(window.locale, u"en");
+    // Nothing is in use, so nothing is marked.
+    EXPECT_THAT(window.calls, testing::Contains("menu bar Language: Deutsch=10000"));
 }
 
 TEST_F(MainWindowControllerTest, DestroyReleasesWhatWasRegistered) {

@@ -127,6 +127,17 @@ void Desktop::Click(QPoint where) const {
     RunCommand({"xdotool", "click", "1"});
 }
 
+void Desktop::DoubleClick(QPoint where) const {
+    MovePointer(where);
+    RunCommand({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+void Desktop::MoveWindow(WindowId window, QPoint topLeft) const {
+    RunCommand({"xdotool", "windowmove", "--sync", std::to_string(window), Point(topLeft.x()),
+                Point(topLeft.y())});
+    Pause(milliseconds(200));
+}
+
 void Desktop::Focus(WindowId window) const {
     if (const auto rect = WindowRect(window)) {
         MovePointer(rect->center());

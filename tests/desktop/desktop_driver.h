@@ -41,6 +41,10 @@ class Desktop {
     void MovePointer(QPoint where) const;
     // A real press and release of the left button there.
     void Click(QPoint where) const;
+    // Two of them, as quick as a double click.
+    void DoubleClick(QPoint where) const;
+    // Moves the window so that its area (without a frame) starts there.
+    void MoveWindow(WindowId window, QPoint topLeft) const;
     // Gives the window the keyboard, with the pointer over it for managers whose focus follows
     // the pointer.
     void Focus(WindowId window) const;

@@ -62,15 +62,29 @@ TEST_P(NamesShownLiterally, MarkupInRouteNamesIsShownAsTyped) {
     ASSERT_TRUE(selection) << "the download button brought no route selection";
     QImage screen = GrabScreen();
     SaveScreenshot(screen.copy(selection->rect), ScreenshotName("route_selection"));
+    // The current row is drawn light on the selection's colour: each name is read while the
+    // first or the last row is current, whichever it is not in.
+    std::set<std::string> listed;
+    for (const char* currentRow : {"ctrl+Home", "ctrl+End"}) {
+        desktop.Focus(selection->id);
+        desktop.Key(currentRow);
+        Pause(milliseconds(300));
+        for (const std::string& name : kMarkupNames) {
+            if (op().WaitForText(*selection, {QString::fromStdString(name)}, milliseconds(500))) {
+                listed.insert(name);
+            }
+        }
+    }
     for (const std::string& name : kMarkupNames) {
-        EXPECT_TRUE(
-            op().WaitForText(*selection, {QString::fromStdString(name)}, milliseconds(2000)))
+        EXPECT_TRUE(listed.contains(name))
             << "the route selection does not show " << name << " as typed";
     }
     ASSERT_TRUE(op().PressButton(*selection, "Cancel"));
     ASSERT_TRUE(desktop.WaitUntilGone(selection->id, milliseconds(5000)));
 
-    // Each of them is on the analyzer already: the upload asks about each.
+    // Each of them is on the analyzer already: the upload asks about each. The click comes
+    // after a double click's time: sooner, the buttons take it for the rest of one.
+    Pause(milliseconds(QApplication::doubleClickInterval() + 100));
     desktop.Click(op().UploadButton().center());
     const auto open = op().WaitForWindow(kOpenDialogName);
     ASSERT_TRUE(open) << "the upload button brought no open dialog";

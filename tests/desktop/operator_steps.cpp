@@ -38,6 +38,10 @@ bool Operator::WaitForMainWindow(std::string& why, const QString& found) {
     main_.id = *window;
     main_.rect = desktop_.WindowRect(*window).value_or(QRect());
     // The buttons act on the instrument the last poll found: the first poll must have run.
+    if (found.isEmpty()) {
+        Pause(kFirstPollWait);
+        return true;
+    }
     if (!WaitForText(main_, {found}, kWindowLimit)) {
         why = "the status line never said \"" + found.toStdString() + "\"";
         return false;
@@ -59,7 +63,8 @@ void Operator::TickAllRoutes(const ShownWindow& dialog) const {
     Pause(milliseconds(200));
 }
 
-bool Operator::PressButton(const ShownWindow& window, const QString& label) const {
+std::optional<QRect> Operator::FindButtonLabel(const ShownWindow& window,
+                                               const QString& label) const {
     const QImage screen = GrabScreen();
     // Qt's own buttons ("&Yes") show their mnemonic underlined; the program's own ones do not.
     auto found = FindPlainText(screen, window.rect, label, QApplication::font());
@@ -67,6 +72,11 @@ bool Operator::PressButton(const ShownWindow& window, const QString& label) cons
         found = FindPlainText(screen, window.rect, "&" + label, QApplication::font(),
                               TextDrawing::kWithMnemonic);
     }
+    return found;
+}
+
+bool Operator::PressButton(const ShownWindow& window, const QString& label) const {
+    const auto found = FindButtonLabel(window, label);
     if (!found) {
         return false;
     }

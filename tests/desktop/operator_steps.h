@@ -26,6 +26,8 @@ inline const std::string kOpenDialogName = "^Open$";
 
 // Long enough for a start under a sanitizer on a busy machine; every wait still ends.
 inline constexpr milliseconds kWindowLimit(15000);
+// The first poll has run by then, also on a busy machine.
+inline constexpr milliseconds kFirstPollWait(2500);
 // A download of the long data set ends well within this, also under a sanitizer.
 inline constexpr milliseconds kTransferLimit(30000);
 
@@ -49,6 +51,8 @@ class Operator {
 
     // Clicks the header's check box of the route selection dialog, which ticks every row.
     void TickAllRoutes(const ShownWindow& dialog) const;
+    // Where the window shows a button's label, as plain text or with its mnemonic underlined.
+    std::optional<QRect> FindButtonLabel(const ShownWindow& window, const QString& label) const;
     // Clicks the button of the window that shows `label`; false when no such text is shown.
     bool PressButton(const ShownWindow& window, const QString& label) const;
 

@@ -34,6 +34,7 @@ struct InkMask {
     int height = 0;
     std::vector<Tone> tones;  // row by row
     int inkCount = 0;
+    int groundCount = 0;
     QPoint firstInk;  // the first clear ink pixel in reading order, where a search anchors
 };
 
@@ -74,6 +75,7 @@ InkMask RenderedInk(const QString& text, const QFont& font, TextDrawing drawing)
         for (int x = 0; x < mask.width; ++x) {
             const Tone tone = ToneOf(canvas.pixel(bounds.x() + x, bounds.y() + y));
             mask.tones[static_cast<size_t>(y * mask.width + x)] = tone;
+            mask.groundCount += tone == Tone::kGround ? 1 : 0;
             if (tone == Tone::kInk) {
                 ++mask.inkCount;
                 if (!anchored) {
@@ -122,16 +124,19 @@ std::optional<QRect> FindPlainText(const QImage& picture, const QRect& area, con
                 continue;
             }
             int mismatches = 0;
+            int groundSeen = 0;
             for (int y = 0; y < mask.height && mismatches < bestMismatches; ++y) {
                 const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(top + y));
                 for (int x = 0; x < mask.width; ++x) {
-                    if (Contradicts(mask.tones[static_cast<size_t>(y * mask.width + x)],
-                                    ToneOf(row[left + x]))) {
-                        ++mismatches;
-                    }
+                    const Tone expected = mask.tones[static_cast<size_t>(y * mask.width + x)];
+                    const Tone seen = ToneOf(row[left + x]);
+                    mismatches += Contradicts(expected, seen) ? 1 : 0;
+                    groundSeen += expected == Tone::kGround && seen == Tone::kGround ? 1 : 0;
                 }
             }
-            if (mismatches < bestMismatches) {
+            // A band of a middle tone (a selected row's highlight) contradicts no pixel of any
+            // text: text stands on a light ground, most of which shows between its letters.
+            if (mismatches < bestMismatches && groundSeen * 2 >= mask.groundCount) {
                 bestMismatches = mismatches;
                 best = QRect(left, top, mask.width, mask.height);
             }

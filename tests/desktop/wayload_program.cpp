@@ -53,6 +53,9 @@ WayloadProgram::WayloadProgram(const std::filesystem::path& folder,
         // No converter is asked for: the serial probe finds nothing on a path that is not there.
         {"WAYLOAD_PORT", (folder / "no-port").string()},
     };
+    for (const auto& [name, value] : setup.environment) {
+        options.environment[name] = value;
+    }
     process_ = ChildProcess({setup.program.string(), "--demo"}, options);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@ class DemoAnalyzerFolder {
 struct ProgramSetup {
     std::filesystem::path program = WAYLOAD_PROGRAM;
     std::u16string language = u"eng.lng";
-    // The status line once the demo analyzer is found, in that language.
+    // The status line once the demo analyzer is found, in that language; empty when the screen
+    // cannot be read for it (a font of another resolution): the first poll is then waited out.
     std::string analyzerFound = "Found instrument TKBMax";
+    // Added to the program's environment (QT_FONT_DPI, say).
+    std::map<std::string, std::string> environment = {};
 };
 
 class WayloadProgram {

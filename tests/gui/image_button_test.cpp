@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace wl {
@@ -123,6 +125,76 @@ TEST(CImageButton, LoadsNumberedPicturesAndEmptiesTheSlotForAnUnknownOne) {
     EXPECT_EQ(button.picture(PictureSlot::kEnabled).size(), QSize(80, 32));
     EXPECT_FALSE(button.LoadPngResource(999, PictureSlot::kEnabled));
     EXPECT_TRUE(button.picture(PictureSlot::kEnabled).isNull());
+}
+
+// The keyboard's focus shows as a dotted frame inside the edge; the picture stays as it was,
+// unscaled, in its place.
+TEST(CImageButton, TheFocusShowsAsAFrameAroundThePicture) {
+    QWidget window;
+    auto* button = new CImageButton(&window);
+    auto* other = new CImageButton(&window);
+    button->setGeometry(0, 0, 116, 70);
+    other->setGeometry(120, 0, 116, 70);
+    button->SetPicture(PictureSlot::kEnabled, Picture({80, 32}, kPictureBlue));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QImage unfocused = Drawn(*button);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = Drawn(*button);
+
+    EXPECT_EQ(Extent(focused, kPictureBlue), QRect(18, 19, 80, 32));
+    EXPECT_EQ(focused.copy(18, 19, 80, 32), unfocused.copy(18, 19, 80, 32));
+    const QRect frame = CImageButton::FocusFrame(button->rect());
+    EXPECT_EQ(frame, QRect(3, 3, 109, 63));
+    const QRgb ink = button->palette().color(QPalette::WindowText).rgba();
+    int inked = 0;
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        inked += focused.pixel(x, frame.top()) == ink ? 1 : 0;
+        EXPECT_NE(unfocused.pixel(x, frame.top()), ink) << x;
+    }
+    // Dotted: every other pixel along the line.
+    EXPECT_GT(inked, frame.width() / 3);
+    EXPECT_LT(inked, frame.width());
+}
+
+TEST(CImageButton, SpaceAndEnterPressIt) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } cases[] = {
+        {Qt::Key_Space, {}, 1},
+        {Qt::Key_Return, {}, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Return, Qt::ControlModifier, 0},
+        {Qt::Key_A, {}, 0},
+    };
+    for (const auto& c : cases) {
+        CImageButton button;
+        QSignalSpy clicked(&button, &QAbstractButton::clicked);
+        QTest::keyClick(&button, c.key, c.modifiers);
+        EXPECT_EQ(clicked.size(), c.clicks) << c.key;
+    }
+}
+
+// After a box over it closed, the rest of the double click that closed it presses nothing.
+TEST(CImageButton, IgnoresPressesOfTheMouseForAWhileWhenAsked) {
+    CImageButton button;
+    button.resize(116, 70);
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    button.IgnorePressesFor(400);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseDClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), 0);
+    // The keyboard is not the mouse: a key press is meant.
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicked.size(), 1);
+    QTest::qWait(450);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), 2);
 }
 
 }  // namespace

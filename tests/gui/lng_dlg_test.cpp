@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
+#include "common/utf16.h"
 #include "gui/qt_text.h"
 #include "locale/settings_file.h"
 #include "tests/gui/grab_folder.h"
@@ -112,6 +114,9 @@ TEST_F(LngDlgTest, OkIsEnabledWhileARowIsSelected) {
     LngDlg dialog(languages_, settings_);
     dialog.show();
     QPushButton& ok = OkOf(dialog);
+    // It opens on the language used while none is chosen.
+    EXPECT_TRUE(ok.isEnabled());
+    ClickRow(dialog, 1, Qt::ControlModifier);
     EXPECT_FALSE(ok.isEnabled());
     EXPECT_FALSE(ListOf(dialog).selectionModel()->hasSelection());
 
@@ -170,6 +175,42 @@ TEST_F(LngDlgTest, EndsOnlyWithAChoice) {
     EXPECT_EQ(result, kStillOpen);
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(std::filesystem::exists(settings_));
+}
+
+// The keyboard alone: the dialog opens in the list on the row of the language used while none is
+// chosen (else on the first row), the arrow keys move the choice and Enter takes it.
+TEST_F(LngDlgTest, OpensInTheListOnARowThatTheKeyboardMovesAndEnterTakes) {
+    struct KeyCase {
+        bool withEnglish;
+        std::vector<Qt::Key> keys;  // before Enter
+        std::u16string stored;
+    };
+    const KeyCase cases[] = {
+        {true, {}, u"eng.lng"},
+        {true, {Qt::Key_Up}, u"deu.lng"},
+        {true, {Qt::Key_Down}, u"fin.lng"},
+        {true, {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Space}, u"deu.lng"},
+        {false, {}, u"deu.lng"},
+        {false, {Qt::Key_Down}, u"fin.lng"},
+    };
+    for (const KeyCase& c : cases) {
+        if (!c.withEnglish) {
+            std::filesystem::remove(languages_ / "eng.lng");
+        }
+        std::filesystem::remove(settings_);
+        LngDlg dialog(languages_, settings_);
+        const int result = ExecWith(dialog, [&] {
+            QTableWidget& list = ListOf(dialog);
+            EXPECT_EQ(dialog.focusWidget(), &list);
+            EXPECT_TRUE(list.selectionModel()->isRowSelected(list.currentRow(), {}));
+            for (const Qt::Key key : c.keys) {
+                QTest::keyClick(&list, key);
+            }
+            QTest::keyClick(&list, Qt::Key_Return);
+        });
+        EXPECT_EQ(result, QDialog::Accepted) << Utf16ToUtf8(c.stored);
+        EXPECT_EQ(StoredChoice(), c.stored);
+    }
 }
 
 TEST_F(LngDlgTest, WithoutLanguageFilesEndsAtOnce) {

@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, AsksForTheLanguageBeforeTheWindowShowsOnTheFirstRunOnly) 
     // The choice is applied at once by the menu that is built next.
     EXPECT_EQ(w.statusLine().text(), QString::fromUtf8("Instrument anschlie\xc3\x9f"
                                                        "en..."));
-    EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "Sprache");
+    EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&Sprache");
 
     CWayloadDlg again(serial, drives, transfers,
                       LanguageSetup{folder / "languages", settings, std::nullopt});
@@ -200,6 +200,8 @@ TEST_F(MainWindowTest, PollsAndShowsTheAnalyzerFoundWithItsPictures) {
     EXPECT_TRUE(test::SaveGrab(w, "main_window_tkb_found"));
 
     QTest::mouseClick(&w.instrumentToPcButton(), Qt::LeftButton);
+    // The next click after a transfer counts once a double click's time has passed.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(&w.pcToInstrumentButton(), Qt::LeftButton);
     EXPECT_EQ(transfers.downloads, 1);
     EXPECT_EQ(transfers.uploads, 1);
@@ -215,22 +217,45 @@ TEST_F(MainWindowTest, PollsAndShowsTheAnalyzerFoundWithItsPictures) {
 TEST_F(MainWindowTest, ChoosingALanguageFromTheMenuRelabelsTheWindowAtOnce) {
     CWayloadDlg& w = ShownWindow();
     QMenu* languages = w.menuBar()->actions().at(0)->menu();
+    // Radio items, the language in use marked: Deutsch, English.
+    const auto marks = [&] {
+        std::vector<bool> checked;
+        for (const QAction* action : languages->actions()) {
+            EXPECT_TRUE(action->isCheckable());
+            EXPECT_NE(action->actionGroup(), nullptr);
+            checked.push_back(action->isChecked());
+        }
+        return checked;
+    };
+    EXPECT_EQ(marks(), std::vector<bool>({false, true}));
+    EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&Language");
+    EXPECT_EQ(QKeySequence::mnemonic(w.menuBar()->actions().at(0)->text()),
+              QKeySequence(Qt::ALT | Qt::Key_L));
     languages->actions().at(0)->trigger();
-    EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "Sprache");
+    EXPECT_EQ(marks(), std::vector<bool>({true, false}));
+    EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&Sprache");
+    EXPECT_EQ(QKeySequence::mnemonic(w.menuBar()->actions().at(0)->text()),
+              QKeySequence(Qt::ALT | Qt::Key_S));
     EXPECT_EQ(w.statusLine().text(), QString::fromUtf8("Instrument anschlie\xc3\x9f"
                                                        "en..."));
     EXPECT_EQ(GetLanguageFileName(settings), u"deu.lng");
     EXPECT_EQ(languages->actions().size(), 2);
 }
 
+// With no picture button focused (none is while both are disabled), Enter and Escape end the
+// window as the close box does.
 TEST_F(MainWindowTest, EscapeEnterAndTheCloseBoxEndTheWindow) {
     for (const int key : {int(Qt::Key_Escape), int(Qt::Key_Return), 0}) {
         CWayloadDlg& w = ShownWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.pcToInstrumentButton().isEnabled(), 2000);
         QTimer::singleShot(0, &w, [&] {
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_NE(focused, &w.pcToInstrumentButton());
+            EXPECT_NE(focused, &w.instrumentToPcButton());
             if (key == 0) {
                 w.close();
             } else {
-                QTest::keyClick(&w, Qt::Key(key));
+                QTest::keyClick(focused != nullptr ? focused : &w, Qt::Key(key));
             }
         });
         // A window that stays open fails the test through the guard instead of hanging it.
@@ -245,6 +270,107 @@ TEST_F(MainWindowTest, EscapeEnterAndTheCloseBoxEndTheWindow) {
         w.exec();
         EXPECT_FALSE(endedByGuard) << key;
         EXPECT_EQ(w.menuBar(), nullptr) << "the menu bar is deleted when the window ends";
+    }
+}
+
+// The keyboard alone: the first picture button has the focus when the window opens with an
+// instrument, Tab and Shift+Tab move between the two, Space and Enter press the focused one.
+TEST_F(MainWindowTest, TheKeyboardPressesTheFocusedPictureButton) {
+    Plug("TKB_0417");
+    CWayloadDlg& w = ShownWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(w.statusLine().text(), QString("Found instrument TKBMax "), 2000);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(w.pcToInstrumentButton().hasFocus());
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool onUpload;  // where the focus is after the key
+        int uploads;
+        int downloads;
+    };
+    const Step steps[] = {
+        {Qt::Key_Return, {}, true, 1, 0},
+        {Qt::Key_Space, {}, true, 2, 0},
+        {Qt::Key_Tab, {}, false, 2, 0},
+        {Qt::Key_Return, {}, false, 2, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, false, 2, 2},
+        {Qt::Key_Space, {}, false, 2, 3},
+        {Qt::Key_Backtab, Qt::ShiftModifier, true, 2, 3},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, 3, 3},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+        EXPECT_EQ(w.pcToInstrumentButton().hasFocus(), step.onUpload) << step.key;
+        EXPECT_EQ(w.instrumentToPcButton().hasFocus(), !step.onUpload) << step.key;
+        EXPECT_EQ(transfers.uploads, step.uploads) << step.key;
+        EXPECT_EQ(transfers.downloads, step.downloads) << step.key;
+    }
+    EXPECT_TRUE(w.isVisible()) << "Enter on a focused button ended the window";
+    EXPECT_TRUE(test::SaveGrab(w, "main_window_focused_button"));
+}
+
+// Disabled buttons hold no focus; once they are enabled, the first one gets it.
+TEST_F(MainWindowTest, TheFirstButtonGetsTheFocusOnceTheButtonsAreEnabled) {
+    CWayloadDlg& w = ShownWindow();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.pcToInstrumentButton().isEnabled(), 2000);
+    EXPECT_FALSE(w.pcToInstrumentButton().hasFocus());
+    EXPECT_FALSE(w.instrumentToPcButton().hasFocus());
+    Plug("TKC_1");
+    QTRY_VERIFY_WITH_TIMEOUT(w.pcToInstrumentButton().isEnabled(), 2000);
+    EXPECT_TRUE(w.pcToInstrumentButton().hasFocus());
+    // A later tick leaves the focus where the operator put it.
+    w.instrumentToPcButton().setFocus();
+    const int probes = serial.calls;
+    QTRY_VERIFY_WITH_TIMEOUT(serial.calls >= probes + 2, 2000);
+    EXPECT_TRUE(w.instrumentToPcButton().hasFocus());
+}
+
+// The second click of a double click that closed the transfer's last box lands on the button
+// below it and starts nothing; a click after a double click's time starts a transfer again.
+TEST_F(MainWindowTest, TheRestOfADoubleClickAfterATransferStartsNothing) {
+    Plug("TKB_0417");
+    CWayloadDlg& w = ShownWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(w.statusLine().text(), QString("Found instrument TKBMax "), 2000);
+    CImageButton& download = w.instrumentToPcButton();
+    QTest::mouseClick(&download, Qt::LeftButton);
+    EXPECT_EQ(transfers.downloads, 1);
+    QTest::mouseDClick(&download, Qt::LeftButton);
+    QTest::mouseClick(&w.pcToInstrumentButton(), Qt::LeftButton);
+    EXPECT_EQ(transfers.downloads, 1);
+    EXPECT_EQ(transfers.uploads, 0);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(&download, Qt::LeftButton);
+    EXPECT_EQ(transfers.downloads, 2);
+}
+
+// The status line names a converter that cannot be opened, in a line that fits its place, in
+// English and German.
+TEST_F(MainWindowTest, TheStatusLineSaysAConverterThatCannotBeOpened) {
+    serial.refusal = ConverterRefusal{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
+    test::WriteFile(folder / "languages/deu.lng",
+                    "[Language]\nThisLang=Deutsch\n[Wayload]\nConverterCannotOpenFmt=Konverter "
+                    "%s l\xc3\xa4sst sich nicht \xc3\xb6"
+                    "ffnen\n");
+    for (const char16_t* language : {u"eng.lng", u"deu.lng"}) {
+        EXPECT_TRUE(SaveLanguageSetting(settings, language));
+        CWayloadDlg& w = Window();
+        w.Initialise();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.statusLine().text().contains("/dev/ttyUSB0"), 2000);
+        const QLabel& status = w.statusLine();
+        EXPECT_LE(status.fontMetrics().horizontalAdvance(status.text()), status.width())
+            << status.text().toStdString();
+        for (QMessageBox* box : w.findChildren<QMessageBox*>()) {
+            box->close();
+        }
+        serial.refusal.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.statusLine().text().contains("/dev/ttyUSB0"), 2000);
+        serial.refusal = ConverterRefusal{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
+        window.reset();
     }
 }
 

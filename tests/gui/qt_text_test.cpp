@@ -17,5 +17,23 @@ TEST(QtText, ShowsLineBreaksAsQtDoes) {
     EXPECT_EQ(ToShownText(u"lone\rreturn"), QString("lone\rreturn"));
 }
 
+TEST(QtText, MenuTitlesGetTheirMnemonicBeforeTheFirstLetter) {
+    const struct {
+        std::u16string text;
+        QString title;
+    } cases[] = {
+        {u"Language", "&Language"},
+        {u"Sprache", "&Sprache"},
+        {u"\u00dcbersicht", QString::fromUtf8("&\xc3\x9c"
+                                              "bersicht")},
+        {u"  & more", "  && &more"},
+        {u"&&", "&&&&"},
+        {u"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToMenuTitle(c.text), c.title) << c.title.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace wl

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -256,6 +259,128 @@ TEST(SelectRoutesDlg, PictureWithRoutesAndDataFolders) {
     ClickRowCheckBox(shown.dialog, 1);
     ASSERT_EQ(Ticks(shown.dialog), std::vector<bool>({true, false, true, true, true}));
     EXPECT_TRUE(test::SaveGrab(shown.dialog, "route_dialog"));
+}
+
+// The keyboard alone: the dialog opens in the list on its first row, marked as current; Space
+// ticks the current row whatever cell is current, the arrow keys move the row, Tab and Shift+Tab
+// go round the header's box, the list, OK and Cancel, Space switches the header's box, and Enter
+// ends with OK.
+TEST(SelectRoutesDlg, TheKeyboardAloneTicksRowsAndTheHeaderAndEndsWithOk) {
+    std::vector<RouteEntry> routes = kMixed;
+    CSelectRoutesDlg dialog(routes);
+    QTimer::singleShot(0, &dialog, [&] {
+        QTableWidget& list = *dialog.list();
+        // The dialog's own focus: exec() on this platform leaves the window inactive.
+        ASSERT_EQ(dialog.focusWidget(), &list);
+        EXPECT_EQ(list.currentRow(), 0);
+        EXPECT_TRUE(list.selectionModel()->isRowSelected(0, {}));
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QWidget* focus;
+            std::vector<bool> ticks;
+        };
+        CheckBoxHeader* header = dialog.header();
+        const Step steps[] = {
+            {Qt::Key_Space, {}, &list, {false, false, true, false}},
+            {Qt::Key_Down, {}, &list, {false, false, true, false}},
+            {Qt::Key_Space, {}, &list, {false, true, true, false}},
+            {Qt::Key_Left, {}, &list, {false, true, true, false}},  // onto the check box cell
+            {Qt::Key_Space, {}, &list, {false, false, true, false}},
+            {Qt::Key_Right, {}, &list, {false, false, true, false}},
+            {Qt::Key_Right, {}, &list, {false, false, true, false}},  // onto the kind cell
+            {Qt::Key_Space, {}, &list, {false, true, true, false}},
+            {Qt::Key_Tab, {}, dialog.okButton(), {false, true, true, false}},
+            {Qt::Key_Tab, {}, dialog.cancelButton(), {false, true, true, false}},
+            {Qt::Key_Backtab, Qt::ShiftModifier, dialog.okButton(), {false, true, true, false}},
+            {Qt::Key_Backtab, Qt::ShiftModifier, &list, {false, true, true, false}},
+            {Qt::Key_Backtab, Qt::ShiftModifier, header, {false, true, true, false}},
+            {Qt::Key_Space, {}, header, {true, true, true, true}},
+            {Qt::Key_Space, {}, header, {false, false, false, false}},
+            {Qt::Key_Tab, {}, &list, {false, false, false, false}},
+            {Qt::Key_Space, {}, &list, {false, true, false, false}},
+            {Qt::Key_Up, {}, &list, {false, true, false, false}},
+            {Qt::Key_Space, {}, &list, {true, true, false, false}},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(dialog.focusWidget(), step.key, step.modifiers);
+            EXPECT_EQ(dialog.focusWidget(), step.focus) << step.key;
+            EXPECT_EQ(Ticks(dialog), step.ticks) << step.key;
+            // The current row is the selected one: plainly marked across the whole row.
+            EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
+            EXPECT_TRUE(list.selectionModel()->isRowSelected(list.currentRow(), {}));
+        }
+        EXPECT_FALSE(header->isChecked());
+        EXPECT_TRUE(test::SaveGrab(dialog, "route_dialog_keyboard"));
+        QTest::keyClick(&list, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(routes, (std::vector<RouteEntry>{Route(u"North hall", u"/r/north"),
+                                               Analyzer(u"Data 0417", u"/d/0417")}));
+}
+
+// The header's box shows a focus frame while the keyboard is on it.
+TEST(SelectRoutesDlg, TheHeaderShowsWhenItHasTheFocus) {
+    std::vector<RouteEntry> routes = kMixed;
+    ShownDialog shown(routes);
+    shown.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.dialog));
+    CheckBoxHeader& header = *shown.dialog.header();
+    const QRect section(header.sectionViewportPosition(0), 0, header.sectionSize(0),
+                        header.height());
+    const QImage before = header.viewport()->grab().toImage().copy(section);
+    header.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(header.hasFocus());
+    const QImage focused = header.viewport()->grab().toImage().copy(section);
+    EXPECT_NE(focused, before);
+    const QRect box = header.CheckBoxRect(section).translated(-section.topLeft());
+    // The box itself is drawn as before; only its surroundings change.
+    EXPECT_EQ(focused.copy(box), before.copy(box));
+}
+
+// Check boxes larger than the usual ones (a large font and screen resolution): the check box
+// column, the rows and the header grow to hold them whole.
+class LargeCheckBoxes : public QProxyStyle {
+  public:
+    LargeCheckBoxes() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) {
+            return 26;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+TEST(SelectRoutesDlg, LargeCheckBoxesAndFontsAreNotCut) {
+    const QString usualStyle = QApplication::style()->name();
+    const QFont usualFont = QApplication::font();
+    QApplication::setStyle(new LargeCheckBoxes);
+    QFont large = usualFont;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    {
+        std::vector<RouteEntry> routes = kMixed;
+        ShownDialog shown(routes);
+        CSelectRoutesDlg& dialog = shown.dialog;
+        QTableWidget& list = *dialog.list();
+        EXPECT_GE(list.columnWidth(0), 26 + 10);
+        EXPECT_EQ(dialog.checkColumnWidth(), list.columnWidth(0));
+        EXPECT_EQ(list.columnWidth(1), (list.width() - list.columnWidth(0) - 30) / 3 * 2);
+        for (int row = 0; row < list.rowCount(); ++row) {
+            EXPECT_GE(list.rowHeight(row), 26 + 4) << row;
+            EXPECT_GE(list.rowHeight(row), list.fontMetrics().height()) << row;
+        }
+        EXPECT_GE(dialog.header()->height(), 26 + 4);
+        EXPECT_GE(dialog.header()->height(), dialog.header()->fontMetrics().height());
+        for (const QPushButton* button : {dialog.okButton(), dialog.cancelButton()}) {
+            EXPECT_GE(button->height(), button->fontMetrics().height() + 4);
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        }
+        EXPECT_TRUE(test::SaveGrab(dialog, "route_dialog_large"));
+    }
+    QApplication::setFont(usualFont);
+    QApplication::setStyle(usualStyle);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +221,72 @@ TEST_F(WindowTransfer, AQuestionDuringTheStripShowsTheNameLiterallyAndBlocksTheM
     EXPECT_EQ(dialogsWhileAsked, 0);
     EXPECT_EQ(test::ReadFile(routes / *Utf16ToPath(name) / "route.dat"), "new");
     EXPECT_EQ(CMyInfoWindow::openCount(), 0);
+}
+
+// Each kind of file is chosen where a file of its kind was last chosen, at this start or an
+// earlier one: a chooser that was cancelled remembers nothing, and a folder that is gone gives way
+// to the home folder.
+TEST(FileChoosers, OpenWhereTheirKindOfFileWasLastChosen) {
+    test::TempFolder folder;
+    const std::filesystem::path settings = folder / "config/wayload.ini";
+    test::WriteFile(folder / "routes/week.rdi", "");
+    test::WriteFile(folder / "serial/week.rvi", "");
+    std::filesystem::create_directories(folder / "exports");
+    const FileFilter rdi{u"Import (*.rdi)", u"*.rdi", u"*.rdi"};
+    const FileFilter rvi{u"Import (*.rvi)", u"*.rvi", u"*.rvi"};
+    const FileFilter rdx{u"Export (*.rdx)", u"*.rdx", u"*.rdx"};
+    const QString home = QDir::homePath();
+    const auto in = [&](const char* name) {
+        return QString::fromStdString((folder / name).string());
+    };
+    struct Step {
+        const FileFilter* filter;
+        bool save;
+        QString opensIn;
+        std::optional<std::filesystem::path> chosen;  // typed in; nothing: cancelled
+    };
+    const Step steps[] = {
+        {&rdi, false, home, folder / "routes/week.rdi"},
+        {&rdi, false, in("routes"), std::nullopt},
+        {&rvi, false, home, folder / "serial/week.rvi"},
+        {&rdx, true, home, folder / "exports/day.rdx"},
+        {&rdi, false, in("routes"), std::nullopt},
+        {&rvi, false, in("serial"), std::nullopt},
+        {&rdx, true, in("exports"), std::nullopt},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        // Each chooser in a program of its own: what it remembers is in the settings file.
+        test::VirtualClock clock;
+        QtTransferUi ui(nullptr, clock, settings);
+        QString openedIn;
+        WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+            openedIn = dialog.directory().absolutePath();
+            if (s.chosen) {
+                TypeFileName(dialog, *s.chosen);
+            } else {
+                dialog.reject();
+            }
+        });
+        const auto chosen =
+            s.save ? ui.ChooseFileToSave(*s.filter) : ui.ChooseFileToOpen(*s.filter);
+        EXPECT_EQ(openedIn, s.opensIn) << step;
+        EXPECT_EQ(chosen, s.chosen) << step;
+        ++step;
+    }
+    EXPECT_EQ(GetLastFolder(settings, u"rdi"), folder / "routes");
+    EXPECT_EQ(GetLastFolder(settings, u"rdx"), folder / "exports");
+
+    std::filesystem::remove_all(folder / "routes");
+    test::VirtualClock clock;
+    QtTransferUi ui(nullptr, clock, settings);
+    QString openedIn;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        openedIn = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_EQ(ui.ChooseFileToOpen(rdi), std::nullopt);
+    EXPECT_EQ(openedIn, home);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST(ProgramTextsTest, HoldsEveryKeyWithItsDefaultInOrder) {
         {u"ConverterBusy",
          u"Another program holds it: close that program. ModemManager and brltty are known to "
          u"take such converters."},
+        {u"ConverterCannotOpenFmt", u"Cannot open converter %s"},
     };
     const ProgramTexts texts;
     EXPECT_EQ(texts.sectionName(), u"Wayload");

@@ -92,5 +92,38 @@ TEST_F(LanguageSettingTest, WithoutAPathNothingIsSaved) {
     EXPECT_FALSE(SaveLanguageSetting({}, u"deu.lng"));
 }
 
+// The file choosers' folders, one per kind of file, beside the language and the rest of the file.
+TEST_F(LanguageSettingTest, KeepsTheLastFolderOfEachKindOfFile) {
+    EXPECT_EQ(GetLastFolder(settings_, u"rdi"), std::filesystem::path());  // no file
+    test::WriteFile(settings_, "[Settings]\nLanguage=deu.lng\n");
+    const struct {
+        std::u16string kind;
+        std::filesystem::path folder;
+    } folders[] = {
+        {u"rdi", "/home/op/routes"},
+        {u"rdx", "/home/op/export files "},  // a blank at the end survives
+        {u"rvi", u8"/home/op/R\u00fcckmeldung \"alt\""},
+        {u"rdi", "/media/op/stick"},  // replaces the first
+    };
+    for (const auto& f : folders) {
+        ASSERT_TRUE(SaveLastFolder(settings_, f.kind, f.folder)) << Utf16ToUtf8(f.kind);
+        EXPECT_EQ(GetLastFolder(settings_, f.kind), f.folder) << Utf16ToUtf8(f.kind);
+    }
+    EXPECT_EQ(GetLastFolder(settings_, u"rdi"), std::filesystem::path("/media/op/stick"));
+    EXPECT_EQ(GetLastFolder(settings_, u"RDX"), std::filesystem::path("/home/op/export files "));
+    EXPECT_EQ(GetLastFolder(settings_, u"rvx"), std::filesystem::path());
+    EXPECT_EQ(GetLanguageFileName(settings_), u"deu.lng");
+    EXPECT_EQ(test::ReadFile(settings_).rfind("[Settings]\nLanguage=deu.lng\n[Folders]\n", 0), 0u)
+        << test::ReadFile(settings_);
+
+    // What cannot be stored so that it reads back is not stored.
+    EXPECT_FALSE(SaveLastFolder(settings_, u"rdi", std::filesystem::path("/a\nb")));
+    EXPECT_FALSE(
+        SaveLastFolder(settings_, u"rdi", std::filesystem::path("/" + std::string(600, 'x'))));
+    EXPECT_FALSE(SaveLastFolder(settings_, u"rdi", {}));
+    EXPECT_FALSE(SaveLastFolder({}, u"rdi", "/home/op"));
+    EXPECT_EQ(GetLastFolder(settings_, u"rdi"), std::filesystem::path("/media/op/stick"));
+}
+
 }  // namespace
 }  // namespace wl

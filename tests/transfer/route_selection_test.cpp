@@ -214,6 +214,14 @@ TEST(RouteColumns, SplitsTheWidthTwoToOneAfterTheCheckBoxes) {
         EXPECT_EQ(columns[1].width, c.name) << c.listWidth;
         EXPECT_EQ(columns[2].width, c.kind) << c.listWidth;
     }
+    // A wider check box column, for a large font, is taken from the names and kinds.
+    const WidthCase wide[] = {{287, 140, 70}, {70, -4, -2}, {600, 348, 174}};
+    for (const WidthCase& c : wide) {
+        const auto columns = RouteColumns(c.listWidth, 46);
+        EXPECT_EQ(columns[0].width, 46) << c.listWidth;
+        EXPECT_EQ(columns[1].width, c.name) << c.listWidth;
+        EXPECT_EQ(columns[2].width, c.kind) << c.listWidth;
+    }
     const auto columns = RouteColumns(287);
     EXPECT_EQ(columns[0].title, u"");
     EXPECT_EQ(columns[1].title, u"All");
