@@ -41,9 +41,13 @@ class ITransferUi {
 
     // An existing file to read; nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFileToOpen(const FileFilter& filter) = 0;
-    // A file to write; the chooser asks before an existing file is overwritten. Nothing when the
-    // user cancels.
+    // A file to write; the chooser asks before an existing file is overwritten, with No as the
+    // default answer there too. Nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) = 0;
+    // A question (Yes and No) has No as its default button: Enter, with no other button
+    // focused, and Escape answer No, as does closing the box. Each question a transfer asks is
+    // one whose Yes destroys or replaces data (the instrument's memory, a route on the analyzer),
+    // so only a deliberate Yes may do that.
     virtual MessageAnswer ShowMessage(const Message& message) = 0;
     // The route selection: true after OK, with only the ticked entries left; false after Cancel,
     // with the entries unchanged.
