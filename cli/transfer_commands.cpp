@@ -13,6 +13,7 @@
 #include "cli/terminal_ui.h"
 #include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "fs/volume_identity.h"
 #include "sim/demo_analyzer.h"
 #include "transfer/analyzer_download.h"
 #include "transfer/analyzer_upload.h"
@@ -44,6 +45,11 @@ std::optional<DetectedInstrument> FindInstrument(const TransferOptions& options,
     if (options.analyzerRoot) {
         found.kind = options.analyzerKind;
         found.drivePath = AnalyzerDrivePath(options.analyzerKind, *options.analyzerRoot);
+        // Held on to from now: should the drive go away during the run, its bare mount folder
+        // is never written to in its place.
+        if (const auto identity = VolumeIdentityOf(*options.analyzerRoot)) {
+            found.volume = DetectedInstrument::Volume{*options.analyzerRoot, *identity};
+        }
         return found;
     }
     if (options.serialOnly) {
