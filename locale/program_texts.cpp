@@ -33,6 +33,11 @@ ProgramTexts::ProgramTexts() : CStrSection(u"Wayload") {
     AddString(u"ConverterBusy", ConverterBusy,
               u"Another program holds it: close that program. ModemManager and brltty are known "
               u"to take such converters.");
+    AddString(u"ErrReadRouteFile", ErrReadRouteFile, u"Can't read route file");
+    AddString(u"ErrListRouteFolder", ErrListRouteFolder, u"Can't read the analyzer's route folder");
+    AddString(u"AnalyzerGone", AnalyzerGone, u"The analyzer is gone: its drive was removed.");
+    AddString(u"AnalyzerWriteProtected", AnalyzerWriteProtected,
+              u"The analyzer is write-protected: nothing can be stored in it.");
 }
 
 ProgramTexts& ProgramTextTable() {

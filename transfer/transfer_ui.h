@@ -33,6 +33,9 @@ struct Message {
     MessageButtons buttons = MessageButtons::kOk;
     // False for the few boxes shown without the main window as their owner.
     bool owned = true;
+    // The same failure told as one line ("FILE: REASON") where a script reads it; empty when the
+    // text serves as it is.
+    std::u16string line = {};
 };
 
 class ITransferUi {
@@ -54,8 +57,8 @@ class ITransferUi {
     virtual bool SelectRoutes(std::vector<RouteEntry>& entries) = 0;
     // The progress strip (empty title and text, centred), open until the sink is destroyed.
     virtual std::unique_ptr<I_InfoWnd> OpenProgress() = 0;
-    // Why a transfer ended that the window leaves without a message, as the system always has
-    // (a route file that is no container, say). A script must still be told.
+    // Why a transfer left something out that the window passes over without a message (an
+    // analyzer folder that cannot be listed is not offered). A script must still be told.
     virtual void NoteSilentFailure(const std::u16string& reason) = 0;
 };
 
