@@ -103,13 +103,15 @@ std::vector<RouteEntry> ListAnalyzerFolders(int32_t kind, const std::filesystem:
 
 TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& instrument) {
     const strBDL& texts = StringTable();
-    if (IsAnalyzerKind(instrument.kind) && !AnalyzerStillThere(instrument)) {
-        ShowAnalyzerGone(ui, instrument);
+    // Taken now: the folders offered are this analyzer's, whatever a tick finds meanwhile.
+    const DetectedInstrument analyzer = instrument;
+    if (IsAnalyzerKind(analyzer.kind) && !AnalyzerStillThere(analyzer)) {
+        ShowAnalyzerGone(ui, analyzer);
         return TransferOutcome::kFailed;
     }
     std::vector<std::u16string> unlisted;
     std::vector<RouteEntry> entries =
-        ListAnalyzerFolders(instrument.kind, instrument.drivePath, &unlisted);
+        ListAnalyzerFolders(analyzer.kind, analyzer.drivePath, &unlisted);
     // The window offers what it could list, as the system always has; a script is told the rest.
     for (const std::u16string& reason : unlisted) {
         ui.NoteSilentFailure(reason);
@@ -146,7 +148,7 @@ TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& 
         ShowError(ui, Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, shownPath, reason}));
         return TransferOutcome::kFailed;
     }
-    if (!PackFolders(ui, container, staged, entries, shownPath, instrument)) {
+    if (!PackFolders(ui, container, staged, entries, shownPath, analyzer)) {
         return TransferOutcome::kFailed;
     }
     return FinishExport(ui, container, staged, shownPath);

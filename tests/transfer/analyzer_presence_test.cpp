@@ -141,6 +141,25 @@ TEST_F(AnalyzerPresenceTest, ADownloadFromAnAnalyzerGoneIsRefused) {
     }
 }
 
+// The window's tick may find another analyzer while the selection is open: the download still
+// holds on to the one whose folders it offered.
+TEST_F(AnalyzerPresenceTest, ADownloadHoldsOnToTheAnalyzerItListed) {
+    fs::create_directories(*ram / "drive" / "TKBRoute" / "R1");
+    fs::create_directories(disk / "other" / "TKBRoute" / "R9");
+    DetectedInstrument live = analyzer;
+    ui.files = {disk / "out.rdx"};
+    ui.select = [&](std::vector<RouteEntry>&) {
+        PullOut();
+        live = {kInstrumentAnalyzerTKB, disk / "other",
+                DetectedInstrument::Volume{disk / "other", *VolumeIdentityOf(disk / "other")}};
+        return true;
+    };
+    EXPECT_EQ(DownloadFromAnalyzer(ui, live), TransferOutcome::kFailed);
+    EXPECT_EQ(ui.Texts().back(),
+              "Error saving route(s) into " + PathToUtf8(disk / "out.rdx") + "\r\nR1 : " + kGone);
+    EXPECT_FALSE(fs::exists(disk / "out.rdx"));
+}
+
 // A drive the program cannot write is told before any question is asked about replacing a route.
 TEST_F(AnalyzerPresenceTest, AnAnalyzerThatCannotBeWrittenIsToldBeforeAnyQuestion) {
     if (test::RunningAsRoot()) {
