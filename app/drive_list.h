@@ -3,8 +3,11 @@
 // on Linux, the logical drives on Windows.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/volume_identity.h"
 
 namespace wl {
 
@@ -14,6 +17,9 @@ struct DriveInfo {
     std::filesystem::path root;
     // Empty when the filesystem has no label or none could be learnt.
     std::string label;
+    // The file system mounted there, as the mount table (or Windows) names it without touching
+    // the drive; nothing when unknown.
+    std::optional<VolumeIdentity> volume = std::nullopt;
 };
 
 // The port detection asks; the real one reads the mount table (or asks Windows), tests may fake

@@ -89,6 +89,10 @@ bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstru
         if (kind != kInstrumentNone) {
             state.drivePath = AnalyzerDrivePath(kind, drive.root);
             state.kind = kind;
+            state.volume.reset();
+            if (drive.volume) {
+                state.volume = DetectedInstrument::Volume{drive.root, *drive.volume};
+            }
             return true;
         }
     }

@@ -34,10 +34,11 @@ bool LogicalDriveLister::ListDrives(std::vector<DriveInfo>& drives) {
         if (IsFloppyRoot(root)) {
             continue;
         }
-        const std::optional<std::u16string> label = volumes_.VolumeLabel(root);
+        const std::optional<VolumeInfo> volume = volumes_.Volume(root);
         const std::optional<std::filesystem::path> path = Utf16ToPath(root);
-        if (label && path) {
-            drives.push_back({*path, Utf16ToUtf8(*label)});
+        if (volume && path) {
+            drives.push_back(
+                {*path, Utf16ToUtf8(volume->label), VolumeIdentity{volume->serial, 0}});
         }
     }
     return true;

@@ -4,6 +4,7 @@
 // never queried: asking a floppy drive without a disk stalls or prompts. Written against the two
 // calls, so that the rule can be tested anywhere.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +13,20 @@
 
 namespace wl {
 
+// What GetVolumeInformationW tells of a drive.
+struct VolumeInfo {
+    std::u16string label;
+    uint32_t serial = 0;
+};
+
 class IVolumeCalls {
   public:
     virtual ~IVolumeCalls() = default;
     // The drive roots as consecutive NUL-terminated texts, ending with an empty one.
     virtual std::u16string LogicalDriveStrings() = 0;
-    // The volume label of `root`, or nothing when its volume information cannot be read.
-    virtual std::optional<std::u16string> VolumeLabel(const std::u16string& root) = 0;
+    // The volume label and serial number of `root`, or nothing when its volume information
+    // cannot be read.
+    virtual std::optional<VolumeInfo> Volume(const std::u16string& root) = 0;
 };
 
 // The roots of a list of consecutive NUL-terminated texts, up to the first empty one.

@@ -1,6 +1,7 @@
 #include "app/mount_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -30,6 +31,25 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     return fields;
 }
 
+// "8:17" as a device number; nothing for anything else.
+std::optional<VolumeIdentity> ParseMajorMinor(std::string_view field) {
+    const size_t colon = field.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto number = [](std::string_view digits, uint64_t& value) {
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
+    };
+    VolumeIdentity identity;
+    if (!number(field.substr(0, colon), identity.major) ||
+        !number(field.substr(colon + 1), identity.minor)) {
+        return std::nullopt;
+    }
+    return identity;
+}
+
 }  // namespace
 
 std::string DecodeMountEscapes(std::string_view field) {
@@ -50,7 +70,7 @@ std::string DecodeMountEscapes(std::string_view field) {
 
 std::vector<MountEntry> ParseMountTable(std::string_view mountinfoText) {
     // Keyed by mount point so a later mount over the same point replaces the hidden one.
-    std::map<std::string, std::string> sourceByMountPoint;
+    std::map<std::string, MountEntry> mountByPoint;
     size_t start = 0;
     while (start < mountinfoText.size()) {
         size_t end = mountinfoText.find('\n', start);
@@ -73,12 +93,14 @@ std::vector<MountEntry> ParseMountTable(std::string_view mountinfoText) {
         if (mountPoint.empty() || mountPoint.front() != '/') {
             continue;
         }
-        sourceByMountPoint[std::move(mountPoint)] = DecodeMountEscapes(*(separator + 2));
+        MountEntry entry{mountPoint, DecodeMountEscapes(*(separator + 2)),
+                         ParseMajorMinor(fields[2])};
+        mountByPoint[std::move(mountPoint)] = std::move(entry);
     }
     std::vector<MountEntry> mounts;
-    mounts.reserve(sourceByMountPoint.size());
-    for (auto& [mountPoint, source] : sourceByMountPoint) {
-        mounts.push_back({mountPoint, source});
+    mounts.reserve(mountByPoint.size());
+    for (auto& [mountPoint, entry] : mountByPoint) {
+        mounts.push_back(std::move(entry));
     }
     return mounts;
 }

@@ -4,9 +4,12 @@
 // stall whoever asks.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/volume_identity.h"
 
 namespace wl {
 
@@ -15,6 +18,8 @@ struct MountEntry {
     // The mount source as the kernel names it: a device node such as /dev/sdb1, or "tmpfs",
     // "host:/export" and the like for mounts without a block device.
     std::string source;
+    // The "major:minor" field: the device number every file of the mount reports.
+    std::optional<VolumeIdentity> volume = std::nullopt;
 };
 
 // Decodes the kernel's octal escapes (\040 space, \011 tab, \012 newline, \134 backslash).

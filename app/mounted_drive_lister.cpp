@@ -32,7 +32,8 @@ bool MountedDriveLister::ListDrives(std::vector<DriveInfo>& drives) {
     const std::map<std::string, std::string> udevLabels = ReadLabelsByDevice(byLabelFolder_);
     for (const MountEntry& mount : ParseMountTable(text)) {
         drives.push_back({DriveRootOf(mount.mountPoint),
-                          LabelOf(mount.source, mount.mountPoint.string(), udevLabels)});
+                          LabelOf(mount.source, mount.mountPoint.string(), udevLabels),
+                          mount.volume});
     }
     return true;
 }

@@ -25,7 +25,7 @@ class WindowsVolumeCalls : public IVolumeCalls {
         return std::u16string(reinterpret_cast<const char16_t*>(list.data()), written);
     }
 
-    std::optional<std::u16string> VolumeLabel(const std::u16string& root) override {
+    std::optional<VolumeInfo> Volume(const std::u16string& root) override {
         wchar_t label[200] = {};
         wchar_t fileSystem[50] = {};
         DWORD serial = 0;
@@ -37,7 +37,7 @@ class WindowsVolumeCalls : public IVolumeCalls {
                                      static_cast<DWORD>(std::size(fileSystem)))) {
             return std::nullopt;
         }
-        return std::u16string(reinterpret_cast<const char16_t*>(label));
+        return VolumeInfo{std::u16string(reinterpret_cast<const char16_t*>(label)), serial};
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/demo_instruments.h"
 #include "app/system_instruments.h"
+#include "fs/volume_identity.h"
 #include "sim/demo_analyzer.h"
 
 namespace wl::cli {
@@ -21,6 +22,11 @@ std::optional<DetectedInstrument> FindInstrument(const InstrumentOptions& option
     if (options.analyzerRoot) {
         found.kind = options.analyzerKind;
         found.drivePath = AnalyzerDrivePath(options.analyzerKind, *options.analyzerRoot);
+        // Held on to from now: should the drive go away during the run, its bare mount folder
+        // is never written to in its place.
+        if (const auto identity = VolumeIdentityOf(*options.analyzerRoot)) {
+            found.volume = DetectedInstrument::Volume{*options.analyzerRoot, *identity};
+        }
         return found;
     }
     if (options.serialOnly) {

@@ -109,6 +109,13 @@ MessageAnswer TerminalUi::ShowMessage(const Message& message) {
         return Answer(message.text) ? MessageAnswer::kYes : MessageAnswer::kNo;
     }
     ClearProgress();
+    // A failure that has a line of its own is told in that one line, as every failure here is.
+    if (message.icon == MessageIcon::kError && !message.line.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "wayload-cli: %s\n", Printable(message.line).c_str());
+        failureTold_ = true;
+        return MessageAnswer::kOk;
+    }
     const std::string text = ShownText(message.text);
     if (message.icon == MessageIcon::kError) {
         std::fflush(stdout);

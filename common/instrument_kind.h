@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+
+#include "common/volume_identity.h"
 
 namespace wl {
 
@@ -24,6 +27,13 @@ inline bool IsAnalyzerKind(int32_t kind) {
 struct DetectedInstrument {
     int32_t kind = kInstrumentNone;
     std::filesystem::path drivePath;
+    // The file system the analyzer was found on and the root of its drive, by which a transfer
+    // tells that the drive is still there; nothing when it is not known (a demo folder).
+    struct Volume {
+        std::filesystem::path root;
+        VolumeIdentity identity;
+    };
+    std::optional<Volume> volume = std::nullopt;
 };
 
 }  // namespace wl

@@ -1,4 +1,4 @@
-// Creation of an empty file with open access, leaving an existing file alone.
+// Creation of an empty file, leaving an existing file alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 namespace wl {
 
 bool CreateEmptyFile(const std::filesystem::path& path, FileAccess access) {
+    // What the umask leaves of 0666, or the owner alone for a private work file.
     const mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
@@ -19,8 +20,6 @@ bool CreateEmptyFile(const std::filesystem::path& path, FileAccess access) {
     if (fd < 0) {
         return false;
     }
-    // Give back what the umask took; FAT and similar file systems refuse, harmlessly.
-    ::fchmod(fd, mode);
     ::close(fd);
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The file and folder operations the rest of the program shares. Plain functions without state:
-// they answer with a truth value and show nothing. Paths are native; whatever these operations
-// create is open to every user (on Linux folders 0777 and files 0666, set explicitly past the
-// umask; on Windows a descriptor that gives everyone full access).
+// they answer with a truth value and show nothing. Paths are native. What these operations create
+// gets, on Linux, what the user's umask leaves of 0777 (folders) and 0666 (files), as with any
+// program; on Windows a descriptor that gives everyone full access. Private work files and
+// folders are the user's alone (0600 and 0700) on both.
 
 #include <cstdint>
 #include <filesystem>
@@ -80,7 +81,7 @@ bool CreateFolder(const std::filesystem::path& path);
 bool CreateFolderPath(const std::filesystem::path& path);
 
 // True when a file exists at the path afterwards; an existing file is left untouched. A new
-// file is open to everyone, or with FileAccess::kOwnerOnly to its owner alone.
+// file gets the usual rights (see above), or with FileAccess::kOwnerOnly its owner's alone.
 bool CreateEmptyFile(const std::filesystem::path& path, FileAccess access = FileAccess::kEveryone);
 
 // The user's own temporary folder: $TMPDIR if set, else /tmp/wayload-UID (mode 0700, checked to be

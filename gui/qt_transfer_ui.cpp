@@ -82,6 +82,11 @@ MessageAnswer QtTransferUi::ShowMessage(const Message& message) {
                     message.owned ? owner_.data() : nullptr);
     // Names from a drive or a container are shown as they are, never as rich text.
     box.setTextFormat(Qt::PlainText);
+    if (question) {
+        // Yes destroys or replaces data: only a deliberate Yes may, never Enter or Escape.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     const int answer = box.exec();
     if (!question) {
         return MessageAnswer::kOk;

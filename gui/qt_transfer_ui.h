@@ -27,7 +27,7 @@ class QtTransferUi : public ITransferUi {
     MessageAnswer ShowMessage(const Message& message) override;
     bool SelectRoutes(std::vector<RouteEntry>& entries) override;
     std::unique_ptr<I_InfoWnd> OpenProgress() override;
-    // The window ends such a transfer without a message, as it always has.
+    // The window offers what it could list and passes over the rest, as it always has.
     void NoteSilentFailure(const std::u16string&) override {}
 
   private:

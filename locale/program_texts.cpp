@@ -36,6 +36,11 @@ ProgramTexts::ProgramTexts() : CStrSection(u"Wayload") {
               u"to take such converters.");
     // Short: it has one line of the main window, beside the notice that says why and what to do.
     AddString(u"ConverterCannotOpenFmt", ConverterCannotOpenFmt, u"Cannot open converter %s");
+    AddString(u"ErrReadRouteFile", ErrReadRouteFile, u"Can't read route file");
+    AddString(u"ErrListRouteFolder", ErrListRouteFolder, u"Can't read the analyzer's route folder");
+    AddString(u"AnalyzerGone", AnalyzerGone, u"The analyzer is gone: its drive was removed.");
+    AddString(u"AnalyzerWriteProtected", AnalyzerWriteProtected,
+              u"The analyzer is write-protected: nothing can be stored in it.");
 }
 
 ProgramTexts& ProgramTextTable() {

@@ -33,6 +33,10 @@ class ProgramTexts : public CStrSection {
     std::u16string ConverterBusy;
     // The main window's status line.
     std::u16string ConverterCannotOpenFmt;
+    std::u16string ErrReadRouteFile;
+    std::u16string ErrListRouteFolder;
+    std::u16string AnalyzerGone;
+    std::u16string AnalyzerWriteProtected;
 };
 
 // The program's one set of these texts, built with its defaults on first use, like the string

@@ -11,6 +11,7 @@
 #include "locale/program_texts.h"
 #include "locale/string_table.h"
 #include "transfer/analyzer_folders.h"
+#include "transfer/analyzer_presence.h"
 #include "transfer/export_file.h"
 #include "transfer/route_replacement.h"
 #include "transfer/transfer_messages.h"
@@ -39,7 +40,8 @@ void AppendSubfolders(const std::filesystem::path& folder, int32_t kind,
 
 // Packs the chosen folders into the staged export file; false when a message was shown.
 bool PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const StagedFile& staged,
-                 const std::vector<RouteEntry>& entries, const std::u16string& shownPath) {
+                 const std::vector<RouteEntry>& entries, const std::u16string& shownPath,
+                 const DetectedInstrument& analyzer) {
     const strBDL& texts = StringTable();
     std::unique_ptr<I_InfoWnd> progress = ui.OpenProgress();
     const double step = 100.0 / static_cast<double>(entries.size());
@@ -50,8 +52,14 @@ bool PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const StagedFil
             progress->SetProgress(position);
             std::u16string error;
             const auto folder = Utf16ToPath(entry.path);
-            if (!folder || !container.AddFolder(entry.name, entry.kind, *folder, progress.get(),
-                                                position, position + step, error)) {
+            // The bare mount folder a drive left behind is never packed as if it were the route.
+            const bool there = AnalyzerStillThere(analyzer);
+            if (!there) {
+                error = ProgramTextTable().AnalyzerGone;
+            }
+            if (!there || !folder ||
+                !container.AddFolder(entry.name, entry.kind, *folder, progress.get(), position,
+                                     position + step, error)) {
                 progress.reset();
                 container.Close();
                 ShowClosing(ui,
@@ -95,9 +103,15 @@ std::vector<RouteEntry> ListAnalyzerFolders(int32_t kind, const std::filesystem:
 
 TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& instrument) {
     const strBDL& texts = StringTable();
+    // Taken now: the folders offered are this analyzer's, whatever a tick finds meanwhile.
+    const DetectedInstrument analyzer = instrument;
+    if (IsAnalyzerKind(analyzer.kind) && !AnalyzerStillThere(analyzer)) {
+        ShowAnalyzerGone(ui, analyzer);
+        return TransferOutcome::kFailed;
+    }
     std::vector<std::u16string> unlisted;
     std::vector<RouteEntry> entries =
-        ListAnalyzerFolders(instrument.kind, instrument.drivePath, &unlisted);
+        ListAnalyzerFolders(analyzer.kind, analyzer.drivePath, &unlisted);
     // The window offers what it could list, as the system always has; a script is told the rest.
     for (const std::u16string& reason : unlisted) {
         ui.NoteSilentFailure(reason);
@@ -134,7 +148,7 @@ TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& 
         ShowError(ui, Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, shownPath, reason}));
         return TransferOutcome::kFailed;
     }
-    if (!PackFolders(ui, container, staged, entries, shownPath)) {
+    if (!PackFolders(ui, container, staged, entries, shownPath, analyzer)) {
         return TransferOutcome::kFailed;
     }
     return FinishExport(ui, container, staged, shownPath);

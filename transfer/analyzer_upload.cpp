@@ -9,9 +9,12 @@
 #include "common/utf16.h"
 #include "container/container_file.h"
 #include "fs/file_ops.h"
+#include "fs/write_protection.h"
 #include "locale/program_texts.h"
 #include "locale/string_table.h"
+#include "platform/file_error.h"
 #include "transfer/analyzer_folders.h"
+#include "transfer/analyzer_presence.h"
 #include "transfer/route_replacement.h"
 #include "transfer/transfer_messages.h"
 
@@ -23,6 +26,27 @@ void AppendName(std::u16string& list, const std::u16string& name) {
         list += u"\r\n";
     }
     list += name;
+}
+
+// The closing message: the routes stored, then those that were not.
+void ShowClosingText(ITransferUi& ui, const std::u16string& uploaded,
+                     const std::u16string& notUploaded, TransferOutcome outcome) {
+    const strBDL& texts = StringTable();
+    std::u16string closing;
+    if (!uploaded.empty()) {
+        closing = texts.RoutesUploaded + uploaded;
+    }
+    if (!notUploaded.empty()) {
+        if (!closing.empty()) {
+            closing += u"\r\n\r\n";
+        }
+        closing += texts.RoutesNotUploaded + notUploaded;
+    }
+    if (!closing.empty()) {
+        ShowClosing(
+            ui, closing,
+            outcome == TransferOutcome::kFailed ? MessageIcon::kError : MessageIcon::kInformation);
+    }
 }
 
 }  // namespace
@@ -42,19 +66,47 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
     }
     const std::filesystem::path routeFolder =
         AnalyzerRouteFolder(analyzer.kind, analyzer.drivePath);
+    // Nothing is created on the PC's own disk in place of a drive that went away.
+    if (!AnalyzerStillThere(analyzer)) {
+        ShowAnalyzerGone(ui, analyzer);
+        return TransferOutcome::kFailed;
+    }
+    // Whether the analyzer can be written is found out by making the work folder the routes
+    // are unpacked into, before any question is asked about replacing a route.
+    if (!CreateFolderPath(RouteWorkFolder(routeFolder))) {
+        const int error = LastSystemError();
+        const std::u16string reason = LastFailureReason();
+        const std::u16string text =
+            IsWriteProtection(error) ? own.AnalyzerWriteProtected
+                                     : Format(own.ErrCreateFolderFmt, {PathToUtf16(routeFolder)});
+        const std::u16string drive = PathToUtf16(analyzer.drivePath);
+        ShowError(ui, Format("%s\r\n%s\r\n%s", {text, drive, reason}), drive, text + u" " + reason);
+        return TransferOutcome::kFailed;
+    }
     if (!PathExists(routeFolder)) {
         CreateFolder(routeFolder);
     }
     std::vector<std::filesystem::path> existing;
     if (!ListSubfolders(routeFolder, existing)) {
-        // The window ends here without a word, as the system always has; a script is told why.
-        ui.NoteSilentFailure(
-            Format(own.ErrListFolderFmt, {PathToUtf16(routeFolder), LastFailureReason()}));
+        const std::u16string reason = LastFailureReason();
+        TidyRouteWork(routeFolder, MissingRoute::kKeep);
+        ShowError(
+            ui,
+            Format("%s\r\n%s\r\n%s", {own.ErrListRouteFolder, PathToUtf16(routeFolder), reason}),
+            PathToUtf16(routeFolder), reason);
         return TransferOutcome::kFailed;
     }
     BDL::ContainerFile container;
     if (!container.Open(*routeFile)) {
-        ui.NoteSilentFailure(Format("%s: %s", {PathToUtf16(*routeFile), container.LastError()}));
+        TidyRouteWork(routeFolder, MissingRoute::kKeep);
+        ShowError(ui,
+                  Format("%s\r\n%s\r\n%s",
+                         {own.ErrReadRouteFile, PathToUtf16(*routeFile), container.LastError()}),
+                  PathToUtf16(*routeFile), container.LastError());
+        return TransferOutcome::kFailed;
+    }
+    if (!AnalyzerStillThere(analyzer)) {
+        ShowAnalyzerGone(ui, analyzer);
         return TransferOutcome::kFailed;
     }
     // What an interrupted upload left is put right before anything new is stored.
@@ -91,6 +143,13 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
             continue;
         }
         std::u16string error;
+        // The question may have waited for minutes: the drive may have gone meanwhile.
+        if (!AnalyzerStillThere(analyzer)) {
+            AppendName(notUploaded, name + u" : " + own.AnalyzerGone);
+            outcome = TransferOutcome::kFailed;
+            struck = true;
+            continue;
+        }
         // Replacing the folder would take the route file being read along with the old route.
         if (LiesWithin(*routeFile, target)) {
             AppendName(
@@ -117,25 +176,16 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
         outcome = TransferOutcome::kFailed;
     }
     progress.reset();
+    if (!AnalyzerStillThere(analyzer)) {
+        // Tidying would work in the bare folder the drive left; the next upload does it.
+        ShowClosingText(ui, uploaded, notUploaded, outcome);
+        return outcome;
+    }
     // The old copies of replaced routes and the empty work folder go; a route the messages
     // below say is kept there stays for the next upload or download to put back.
     TidyRouteWork(routeFolder, MissingRoute::kKeep);
 
-    std::u16string closing;
-    if (!uploaded.empty()) {
-        closing = texts.RoutesUploaded + uploaded;
-    }
-    if (!notUploaded.empty()) {
-        if (!closing.empty()) {
-            closing += u"\r\n\r\n";
-        }
-        closing += texts.RoutesNotUploaded + notUploaded;
-    }
-    if (!closing.empty()) {
-        ShowClosing(
-            ui, closing,
-            outcome == TransferOutcome::kFailed ? MessageIcon::kError : MessageIcon::kInformation);
-    }
+    ShowClosingText(ui, uploaded, notUploaded, outcome);
     return outcome;
 }
 

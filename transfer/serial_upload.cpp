@@ -73,8 +73,10 @@ TransferOutcome UploadToSerialInstrument(ITransferUi& ui, CT7300Instrument& inst
     }
     BDL::ContainerFile container;
     if (!container.Open(*routeFile)) {
-        // The window ends here without a word, as the system always has; a script is told why.
-        ui.NoteSilentFailure(Format("%s: %s", {PathToUtf16(*routeFile), container.LastError()}));
+        ShowError(ui,
+                  Format("%s\r\n%s\r\n%s", {ProgramTextTable().ErrReadRouteFile,
+                                            PathToUtf16(*routeFile), container.LastError()}),
+                  PathToUtf16(*routeFile), container.LastError());
         return TransferOutcome::kFailed;
     }
     const BDL::ProjectList& projects = container.GetProjectList();

@@ -10,6 +10,12 @@ void ShowError(ITransferUi& ui, const std::u16string& text) {
     ui.ShowMessage({text, StringTable().Error, MessageIcon::kError, MessageButtons::kOk, true});
 }
 
+void ShowError(ITransferUi& ui, const std::u16string& text, const std::u16string& subject,
+               const std::u16string& reason) {
+    ui.ShowMessage({text, StringTable().Error, MessageIcon::kError, MessageButtons::kOk, true,
+                    subject + u": " + reason});
+}
+
 void ShowClosing(ITransferUi& ui, const std::u16string& text, MessageIcon icon) {
     ui.ShowMessage({text, StringTable().AppTitle, icon, MessageButtons::kOk, true});
 }

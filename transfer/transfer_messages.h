@@ -10,6 +10,9 @@
 namespace wl {
 
 void ShowError(ITransferUi& ui, const std::u16string& text);
+// An error box whose failure a script is told in one line: "SUBJECT: REASON".
+void ShowError(ITransferUi& ui, const std::u16string& text, const std::u16string& subject,
+               const std::u16string& reason);
 // A closing message under the product title.
 void ShowClosing(ITransferUi& ui, const std::u16string& text, MessageIcon icon);
 // True only for a Yes.

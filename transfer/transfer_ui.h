@@ -33,6 +33,9 @@ struct Message {
     MessageButtons buttons = MessageButtons::kOk;
     // False for the few boxes shown without the main window as their owner.
     bool owned = true;
+    // The same failure told as one line ("FILE: REASON") where a script reads it; empty when the
+    // text serves as it is.
+    std::u16string line = {};
 };
 
 class ITransferUi {
@@ -41,17 +44,21 @@ class ITransferUi {
 
     // An existing file to read; nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFileToOpen(const FileFilter& filter) = 0;
-    // A file to write; the chooser asks before an existing file is overwritten. Nothing when the
-    // user cancels.
+    // A file to write; the chooser asks before an existing file is overwritten, with No as the
+    // default answer there too. Nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) = 0;
+    // A question (Yes and No) has No as its default button: Enter, with no other button
+    // focused, and Escape answer No, as does closing the box. Each question a transfer asks is
+    // one whose Yes destroys or replaces data (the instrument's memory, a route on the analyzer),
+    // so only a deliberate Yes may do that.
     virtual MessageAnswer ShowMessage(const Message& message) = 0;
     // The route selection: true after OK, with only the ticked entries left; false after Cancel,
     // with the entries unchanged.
     virtual bool SelectRoutes(std::vector<RouteEntry>& entries) = 0;
     // The progress strip (empty title and text, centred), open until the sink is destroyed.
     virtual std::unique_ptr<I_InfoWnd> OpenProgress() = 0;
-    // Why a transfer ended that the window leaves without a message, as the system always has
-    // (a route file that is no container, say). A script must still be told.
+    // Why a transfer left something out that the window passes over without a message (an
+    // analyzer folder that cannot be listed is not offered). A script must still be told.
     virtual void NoteSilentFailure(const std::u16string& reason) = 0;
 };
 

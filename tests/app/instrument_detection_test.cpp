@@ -95,6 +95,22 @@ TEST(DetectInstrument, AfterUnpluggingKindIsNoneAndTheFolderStays) {
     EXPECT_EQ(state.drivePath, "/media/u/E/");
 }
 
+// The transfers hold on to the file system the analyzer was found on; a drive the lister knows no
+// device of leaves nothing to hold on to, not the last analyzer's.
+TEST(DetectInstrument, KeepsTheFileSystemTheAnalyzerWasFoundOn) {
+    test::FakeSerialProbe serial;
+    test::FakeDriveLister drives;
+    drives.drives = {{"/media/u/E/", "TKA_0417", VolumeIdentity{8, 17}}};
+    DetectedInstrument state;
+    ASSERT_TRUE(DetectInstrument(serial, drives, state));
+    ASSERT_TRUE(state.volume.has_value());
+    EXPECT_EQ(state.volume->root, "/media/u/E/");
+    EXPECT_EQ(state.volume->identity, (VolumeIdentity{8, 17}));
+    drives.drives = {{"/media/u/F/", "TKB_1", std::nullopt}};
+    ASSERT_TRUE(DetectInstrument(serial, drives, state));
+    EXPECT_FALSE(state.volume.has_value());
+}
+
 TEST(DetectInstrument, NoDrivesIsNoInstrument) {
     test::FakeSerialProbe serial;
     test::FakeDriveLister drives;

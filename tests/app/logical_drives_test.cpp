@@ -23,10 +23,14 @@ using namespace std::string_literals;
 class FakeVolumeCalls : public IVolumeCalls {
   public:
     std::u16string LogicalDriveStrings() override { return list; }
-    std::optional<std::u16string> VolumeLabel(const std::u16string& root) override {
+    std::optional<VolumeInfo> Volume(const std::u16string& root) override {
         asked.push_back(root);
         const auto found = labels.find(root);
-        return found == labels.end() ? std::nullopt : found->second;
+        if (found == labels.end() || !found->second) {
+            return std::nullopt;
+        }
+        // A serial number of its own for every drive: its letter.
+        return VolumeInfo{*found->second, root.front()};
     }
 
     std::u16string list;
@@ -41,6 +45,8 @@ std::vector<std::string> Listed(IDriveLister& lister) {
     std::vector<std::string> listed;
     for (const DriveInfo& drive : drives) {
         listed.push_back(PathToUtf8(drive.root) + "|" + drive.label);
+        EXPECT_EQ(drive.volume,
+                  (VolumeIdentity{static_cast<uint64_t>(drive.root.native().front()), 0}));
     }
     return listed;
 }

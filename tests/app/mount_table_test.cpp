@@ -62,6 +62,29 @@ TEST(MountTable, ReadsTheSourceAfterTheSeparatorWhateverTheOptionalFields) {
     }
 }
 
+// The device number of each mount comes from the table alone: a transfer later compares it with
+// what the drive's root reports, to tell that the drive is still there.
+TEST(MountTable, ReadsEachMountsDeviceNumber) {
+    struct Case {
+        const char* line;
+        std::optional<VolumeIdentity> volume;
+    };
+    const Case cases[] = {
+        {"36 35 8:17 / /media/tkb rw - vfat /dev/sdb1 rw\n", VolumeIdentity{8, 17}},
+        {"36 35 0:52 / /mnt/sub rw - btrfs /dev/sda2 rw\n", VolumeIdentity{0, 52}},
+        {"36 35 259:1048576 / /mnt/big rw - ext4 /dev/nvme0n1p9 rw\n",
+         VolumeIdentity{259, 1048576}},
+        {"36 35 8-17 / /mnt/odd rw - ext4 /dev/sdc1 rw\n", std::nullopt},
+        {"36 35 8:x / /mnt/odd rw - ext4 /dev/sdc1 rw\n", std::nullopt},
+        {"36 35 :17 / /mnt/odd rw - ext4 /dev/sdc1 rw\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::vector<MountEntry> mounts = ParseMountTable(c.line);
+        ASSERT_EQ(mounts.size(), 1u) << c.line;
+        EXPECT_EQ(mounts[0].volume, c.volume) << c.line;
+    }
+}
+
 TEST(MountTable, SkipsMalformedLines) {
     const char* lines[] = {
         "",
@@ -81,6 +104,7 @@ TEST(MountTable, AMountOverAnotherHidesIt) {
     const std::vector<MountEntry> mounts = ParseMountTable(text);
     ASSERT_EQ(mounts.size(), 1u);
     EXPECT_EQ(mounts[0].source, "/dev/sdc1");
+    EXPECT_EQ(mounts[0].volume, (VolumeIdentity{8, 41}));
 }
 
 TEST(MountTable, ReadsAFileAndRefusesAMissingOne) {

@@ -43,6 +43,8 @@ TEST_F(MountedDrives, RootsGetTrailingSeparatorsAndLabelsFromUdevOrTheProbe) {
     for (size_t i = 0; i < drives.size(); ++i) {
         EXPECT_EQ(drives[i].root, expected[i].first);
         EXPECT_EQ(drives[i].label, expected[i].second);
+        // The device number is the table's, the n-th line's "8:n": no drive is asked.
+        EXPECT_EQ(drives[i].volume, (VolumeIdentity{8, i + 1})) << drives[i].root;
     }
     // Only device nodes without a udev label are probed: never "tmpfs", never the linked sdb1.
     EXPECT_EQ(probe_.probed, (std::vector<std::string>{"/dev/vda1", "/dev/sdz9"}));

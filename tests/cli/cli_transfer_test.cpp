@@ -235,7 +235,7 @@ TEST_F(CliTransferTest, FailuresAreToldOnStderrAndExitOne) {
          "wayload-cli: missing.rdi: No such file or directory\n"},
         {{"upload", "--analyzer", "tkb", "--yes", "tkb.rdx"},
          "wayload-cli: tkb.rdx: is not a file\n"},
-        // Where the window ends without a message, the reason is told all the same.
+        // The window's error box, in one line.
         {{"upload", "--analyzer", "tkb", "--yes", "plain-file.rdi"},
          "wayload-cli: plain-file.rdi: Not a container file: shorter than its 8-byte trailer\n"},
         {{"download", "--analyzer", "empty", "x.rdx"}, "No routes(s) were selected!!\n"},

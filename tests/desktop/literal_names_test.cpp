@@ -111,9 +111,10 @@ TEST_P(NamesShownLiterally, MarkupInRouteNamesIsShownAsTyped) {
         EXPECT_FALSE(matched.empty()) << "question " << i + 1 << " (about " << kMarkupNames[i]
                                       << ") shows no route name as typed";
         shownAsTyped.insert(matched);
-        // Answered from the keyboard: this test is about what the question shows.
+        // Answered Yes from the keyboard, by the button's mnemonic (Enter answers No): this test
+        // is about what the question shows.
         desktop.Focus(question->id);
-        desktop.Key("Return");
+        desktop.Key("y");
         ASSERT_TRUE(desktop.WaitUntilGone(question->id, milliseconds(5000)));
     }
     shownAsTyped.erase("");

@@ -1,4 +1,5 @@
-// CreateFolder, CreateFolderPath and CreateEmptyFile: open access, existing entries, odd paths.
+// CreateFolder, CreateFolderPath and CreateEmptyFile: the user's umask, existing entries, odd
+// paths.
 
 #include "fs/file_ops.h"
 #include "tests/fs/scratch_folder.h"
@@ -8,28 +9,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The usual umask would narrow 0777 to 0755 and 0666 to 0644; created entries must stay open.
+// The usual umask: folders 0755, files 0644.
 class CreationTest : public fs_testing::ScratchFolder {
   protected:
     fs_testing::UmaskScope umask_{022};
 };
 
-TEST_F(CreationTest, CreateFolderMakesAnOpenFolderOnce) {
+TEST_F(CreationTest, CreateFolderMakesAFolderOnce) {
     const fs::path folder = root() / "new";
     EXPECT_TRUE(CreateFolder(folder));
     EXPECT_TRUE(fs::is_directory(folder));
-    ExpectModeOnLinux(folder, 0777u);
+    ExpectModeOnLinux(folder, 0755u);
     EXPECT_FALSE(CreateFolder(folder));
     EXPECT_FALSE(CreateFolder(root() / "missing" / "new"));
     EXPECT_FALSE(CreateFolder(""));
 }
 
-TEST_F(CreationTest, CreateFolderPathMakesEveryMissingLevelOpen) {
+TEST_F(CreationTest, CreateFolderPathMakesEveryMissingLevel) {
     const fs::path deepest = root() / "one" / "two" / "three";
     EXPECT_TRUE(CreateFolderPath(deepest));
     for (const fs::path& level : {root() / "one", root() / "one" / "two", deepest}) {
         EXPECT_TRUE(fs::is_directory(level)) << level;
-        ExpectModeOnLinux(level, 0777u);
+        ExpectModeOnLinux(level, 0755u);
+    }
+}
+
+// What is made in the user's folders (an extracted project, a downloaded route) gets what the
+// umask leaves, as with any program; a private work file stays the owner's alone whatever it is.
+TEST_F(CreationTest, NewEntriesFollowTheUmask) {
+    struct Case {
+        unsigned umask;
+        unsigned folderMode;
+        unsigned fileMode;
+    };
+    const Case cases[] = {
+        {022, 0755, 0644},
+        {077, 0700, 0600},
+        {002, 0775, 0664},
+        {0, 0777, 0666},
+    };
+    for (const Case& c : cases) {
+        fs_testing::UmaskScope umask(c.umask);
+        const fs::path base = root() / ("umask-" + std::to_string(c.umask));
+        ASSERT_TRUE(CreateFolderPath(base / "level"));
+        ASSERT_TRUE(CreateFolder(base / "single"));
+        ASSERT_TRUE(CreateEmptyFile(base / "empty.bdl"));
+        ASSERT_TRUE(CreateEmptyFile(base / "private.bdl", FileAccess::kOwnerOnly));
+        std::u16string error;
+        ASSERT_TRUE(WriteWholeFile(base / "whole.bdl", "x", 1, error));
+        for (const fs::path& folder : {base, base / "level", base / "single"}) {
+            ExpectModeOnLinux(folder, c.folderMode);
+        }
+        ExpectModeOnLinux(base / "empty.bdl", c.fileMode);
+        ExpectModeOnLinux(base / "whole.bdl", c.fileMode);
+        ExpectModeOnLinux(base / "private.bdl", 0600u & c.fileMode);
     }
 }
 
@@ -101,11 +134,11 @@ TEST_F(CreationTest, RelativePathsStartAtTheCurrentFolder) {
     EXPECT_TRUE(fs::is_regular_file(root() / "empty.txt"));
 }
 
-TEST_F(CreationTest, CreateEmptyFileMakesAnOpenEmptyFile) {
+TEST_F(CreationTest, CreateEmptyFileMakesAnEmptyFile) {
     const fs::path file = root() / "empty.bdl";
     EXPECT_TRUE(CreateEmptyFile(file));
     EXPECT_EQ(fs::file_size(file), 0u);
-    ExpectModeOnLinux(file, 0666u);
+    ExpectModeOnLinux(file, 0644u);
 }
 
 TEST_F(CreationTest, CreateEmptyFileLeavesAnExistingFileUntouched) {

@@ -139,7 +139,7 @@ TEST_F(WholeFileTest, WriteReplacesWhateverFileIsThere) {
     fs_testing::UmaskScope umask(022);
     ASSERT_TRUE(Write(file, "new"));
     EXPECT_EQ(ReadFile(file), "new");
-    ExpectModeOnLinux(file, 0666u);
+    ExpectModeOnLinux(file, 0644u);
 }
 
 TEST_F(WholeFileTest, WriteReplacesALinkNotItsTarget) {
@@ -182,7 +182,7 @@ TEST_F(WholeFileTest, NothingToWriteMakesAnEmptyFileThatReadingStillRefuses) {
         EXPECT_THAT(error_, IsEmpty()) << name;
         EXPECT_TRUE(fs::is_regular_file(file)) << name;
         EXPECT_EQ(fs::file_size(file), 0u) << name;
-        ExpectModeOnLinux(file, 0666u);
+        ExpectModeOnLinux(file, 0644u);
         // An empty block is stored, but never read back to be sent.
         EXPECT_FALSE(Read(file)) << name;
         const Said said = OnThisSystem({"Err reading file ", 61}, {"Err reading file ", 38});

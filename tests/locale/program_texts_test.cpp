@@ -41,6 +41,11 @@ TEST(ProgramTextsTest, HoldsEveryKeyWithItsDefaultInOrder) {
          u"Another program holds it: close that program. ModemManager and brltty are known to "
          u"take such converters."},
         {u"ConverterCannotOpenFmt", u"Cannot open converter %s"},
+        {u"ErrReadRouteFile", u"Can't read route file"},
+        {u"ErrListRouteFolder", u"Can't read the analyzer's route folder"},
+        {u"AnalyzerGone", u"The analyzer is gone: its drive was removed."},
+        {u"AnalyzerWriteProtected",
+         u"The analyzer is write-protected: nothing can be stored in it."},
     };
     const ProgramTexts texts;
     EXPECT_EQ(texts.sectionName(), u"Wayload");

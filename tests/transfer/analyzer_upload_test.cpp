@@ -170,27 +170,61 @@ TEST_F(AnalyzerUploadTest, AnAnalyzerGoneAfterTheChooserIsLeftAlone) {
     EXPECT_EQ(ui.progressOpened, 0);
 }
 
-TEST_F(AnalyzerUploadTest, SilentEndings) {
-    test::WriteFile(folder / "not-a-container.rdi", "garbage");
-    struct Case {
-        std::optional<std::filesystem::path> choice;
-        // What a script is told where the window says nothing.
-        std::vector<std::u16string> told;
-    };
-    const Case cases[] = {
-        {std::nullopt, {}},
-        {folder / "not-a-container.rdi",
-         {PathToUtf16(folder / "not-a-container.rdi") +
-          u": Not a container file: shorter than its 8-byte trailer"}},
-        {RouteFile({}), {}},
-    };
-    for (const Case& c : cases) {
+TEST_F(AnalyzerUploadTest, CancelAndARouteFileWithoutRoutesEndWithoutAWord) {
+    const std::optional<std::filesystem::path> choices[] = {std::nullopt, RouteFile({})};
+    for (const auto& choice : choices) {
         test::FakeUi user;
-        user.files = {c.choice};
+        user.files = {choice};
         UploadToAnalyzer(user, tkb);
         EXPECT_TRUE(user.shown.empty());
-        EXPECT_EQ(user.silentFailures, c.told);
+        EXPECT_TRUE(user.silentFailures.empty());
+        // The work folder that proved the analyzer writable is gone again.
+        EXPECT_FALSE(std::filesystem::exists(drive / ".wayload-upload"));
     }
+}
+
+// The operator is told, as for any other failure, in one error box naming the file and why.
+TEST_F(AnalyzerUploadTest, ARouteFileThatCannotBeReadIsToldInOneErrorBox) {
+    const std::string whole = test::ReadFile(RouteFile({u"A", u"B"}));
+    test::WriteFile(folder / "garbage.rdi", "garbage");
+    test::WriteFile(folder / "truncated.rdi", whole.substr(0, whole.size() / 2));
+    std::string badTrailer = whole;
+    badTrailer.replace(badTrailer.size() - 4, 4, "\xff\xff\xff\x7f");
+    test::WriteFile(folder / "damaged.rdi", badTrailer);
+    for (const char* name : {"garbage.rdi", "truncated.rdi", "damaged.rdi", "missing.rdi"}) {
+        const std::filesystem::path file = folder / name;
+        BDL::ContainerFile reader;
+        ASSERT_FALSE(reader.Open(file)) << name;
+        ASSERT_FALSE(reader.LastError().empty()) << name;
+        test::FakeUi user;
+        user.files = {file};
+        EXPECT_EQ(UploadToAnalyzer(user, tkb), TransferOutcome::kFailed) << name;
+        ASSERT_EQ(user.shown.size(), 1u) << name;
+        EXPECT_EQ(user.shown[0].message.text,
+                  u"Can't read route file\r\n" + PathToUtf16(file) + u"\r\n" + reader.LastError())
+            << name;
+        EXPECT_EQ(user.shown[0].message.caption, u"Error") << name;
+        EXPECT_EQ(user.shown[0].message.icon, MessageIcon::kError) << name;
+        // What a script prints in its one line.
+        EXPECT_EQ(user.shown[0].message.line, PathToUtf16(file) + u": " + reader.LastError())
+            << name;
+        EXPECT_EQ(user.progressOpened, 0) << name;
+        EXPECT_EQ(test::NamesIn(routes), std::vector<std::string>{}) << name;
+        EXPECT_FALSE(std::filesystem::exists(drive / ".wayload-upload")) << name;
+    }
+}
+
+TEST_F(AnalyzerUploadTest, ARouteFolderThatCannotBeListedIsToldInOneErrorBox) {
+    test::WriteFile(routes, "a file where the route folder belongs");
+    ui.files = {RouteFile({u"A"})};
+    EXPECT_EQ(UploadToAnalyzer(ui, tkb), TransferOutcome::kFailed);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_THAT(ui.Texts()[0], testing::StartsWith("Can't read the analyzer's route folder\r\n" +
+                                                   PathToUtf8(routes) + "\r\n"));
+    EXPECT_GT(ui.Texts()[0].size(),
+              ("Can't read the analyzer's route folder\r\n" + PathToUtf8(routes) + "\r\n").size());
+    EXPECT_EQ(ui.shown[0].message.icon, MessageIcon::kError);
+    EXPECT_EQ(test::NamesIn(drive), std::vector<std::string>{"TKBRoute"});
 }
 
 // The work folder of a replacement lies beside the route folder, so it never meets a folder of

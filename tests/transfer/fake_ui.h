@@ -40,6 +40,10 @@ class FakeUi : public ITransferUi {
         if (message.buttons == MessageButtons::kOk) {
             return MessageAnswer::kOk;
         }
+        if (onQuestion) {
+            onQuestion();
+        }
+        // No, as Enter and Escape answer a question.
         if (answers.empty()) {
             return MessageAnswer::kNo;
         }
@@ -84,6 +88,8 @@ class FakeUi : public ITransferUi {
     std::function<bool(std::vector<RouteEntry>&)> select;
     // Runs while a chooser is open (the window keeps polling meanwhile).
     std::function<void()> onChoose;
+    // Runs while a question waits for its answer (the drive may go meanwhile).
+    std::function<void()> onQuestion;
     // Runs at every progress report (pull the analyzer out mid-transfer, say).
     std::function<void()> onReport;
 

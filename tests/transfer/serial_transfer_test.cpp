@@ -170,10 +170,14 @@ class SerialUploadTest : public SerialTransferTest {
     const std::string route = test::PatternBytes(10000, 3);
 };
 
-TEST_F(SerialUploadTest, CancelOrAFileThatIsNoContainerEndsSilently) {
+// Cancel ends without a word; a file that is no container, or a truncated one, is told in one
+// error box naming the file and why, before the instrument is touched.
+TEST_F(SerialUploadTest, CancelEndsSilentlyAFileThatIsNoContainerIsTold) {
     test::WriteFile(folder / "text.rvi", "just some text, not a container");
+    const std::string whole = test::ReadFile(Import(1, route));
+    test::WriteFile(folder / "truncated.rvi", whole.substr(0, whole.size() - 3));
     const std::optional<fs::path> choices[] = {std::nullopt, folder / "text.rvi",
-                                               folder / "missing.rvi"};
+                                               folder / "truncated.rvi", folder / "missing.rvi"};
     for (const auto& choice : choices) {
         test::SimBench bench(Pellix());
         test::FakeUi user;
@@ -185,13 +189,23 @@ TEST_F(SerialUploadTest, CancelOrAFileThatIsNoContainerEndsSilently) {
         EXPECT_EQ(user.filters[0].description, u"Import (*.rvi)");
         EXPECT_EQ(user.filters[0].pattern, u"*.rvi");
         EXPECT_EQ(user.filters[0].defaultExtension, u"*.rvi");
-        EXPECT_TRUE(user.shown.empty());
         EXPECT_EQ(user.progressOpened, 0);
         EXPECT_TRUE(bench.instrument.receivedWords().empty());
         EXPECT_FALSE(bench.driver.isOpen());
         EXPECT_FALSE(fs::exists(temp / "rvi"));
-        // The window says nothing; a script is told why.
-        EXPECT_EQ(user.silentFailures.size(), choice ? 1u : 0u);
+        EXPECT_TRUE(user.silentFailures.empty());
+        if (!choice) {
+            EXPECT_TRUE(user.shown.empty());
+            continue;
+        }
+        BDL::ContainerFile reader;
+        ASSERT_FALSE(reader.Open(*choice));
+        ASSERT_EQ(user.shown.size(), 1u) << *choice;
+        EXPECT_EQ(user.shown[0].message.text, u"Can't read route file\r\n" + PathToUtf16(*choice) +
+                                                  u"\r\n" + reader.LastError());
+        EXPECT_EQ(user.shown[0].message.caption, u"Error");
+        EXPECT_EQ(user.shown[0].message.icon, MessageIcon::kError);
+        EXPECT_EQ(user.shown[0].message.line, PathToUtf16(*choice) + u": " + reader.LastError());
     }
 }
 
