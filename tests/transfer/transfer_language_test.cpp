@@ -97,12 +97,11 @@ TEST_F(GermanTransferTest, FileErrorsAreToldWithGermanReasons) {
     ui.files = {routeFile};
     EXPECT_EQ(UploadToAnalyzer(ui, tkb), TransferOutcome::kFailed);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.Texts()[0],
-              "Folgende Routen wurden NICHT in das Instrument \xc3\xbc"
-              "bertragen:\r\nR2 : Ordner " +
-                  Shown(drive / "TKBRoute" / "R2") +
-                  " kann nicht erstellt werden - 1 : Ein nicht n\xc3\xa4her bestimmter "
-                  "Fehler ist aufgetreten. (Die Datei existiert bereits)");
+    // Found out before any route is stored, so nothing is asked and nothing is listed.
+    EXPECT_EQ(ui.Texts()[0], "Ordner " + Shown(drive / "TKBRoute") +
+                                 " kann nicht erstellt werden\r\n" + Shown(drive) +
+                                 "\r\n1 : Ein nicht n\xc3\xa4her bestimmter "
+                                 "Fehler ist aufgetreten. (Die Datei existiert bereits)");
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(WorkPathTest, MessagesNameWhatTheUserKnows) {
              test::WriteFile(drive / ".wayload-upload", "in the way");
              UploadToAnalyzer(ui, tkb);
          },
-         {"R1 : Can't create folder " + Shown(drive / "TKBRoute" / "R1") + " - "}},
+         // Found out before anything is asked or stored, and told by the analyzer's own folders.
+         {"Can't create folder " + Shown(drive / "TKBRoute") + "\r\n" + Shown(drive) + "\r\n"}},
         {"serial upload of a damaged image",
          [&](test::FakeUi& ui) {
              test::SimBench bench(Pellix());
