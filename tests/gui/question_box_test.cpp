@@ -13,29 +13,14 @@
 #include <functional>
 
 #include "gui/qt_transfer_ui.h"
+#include "tests/gui/when_modal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_clock.h"
 
 namespace wl {
 namespace {
 
-// Acts once on the next modal window of type T, on the event loop; one that never comes fails
-// the test and the modal window that came instead is closed.
-template <typename T>
-void WhenModal(const std::function<void(T&)>& act, int attemptsLeft = 500) {
-    QTimer::singleShot(10, [act, attemptsLeft] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(*window);
-        } else if (attemptsLeft > 0) {
-            WhenModal<T>(act, attemptsLeft - 1);
-        } else {
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came";
-            if (QWidget* other = QApplication::activeModalWidget()) {
-                other->close();
-            }
-        }
-    });
-}
+using test::WhenModal;
 
 // The key goes where the keyboard's focus is, as a user's key press does.
 void PressKey(QWidget& window, Qt::Key key) {

@@ -24,6 +24,7 @@
 #include "gui/select_routes_dlg.h"
 #include "locale/settings_file.h"
 #include "tests/gui/grab_folder.h"
+#include "tests/gui/when_modal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_clock.h"
 #include "transfer/transfer_sequences.h"
@@ -31,23 +32,7 @@
 namespace wl {
 namespace {
 
-// Waits, on the event loop, for a modal window of type T and acts on it once. A window that never
-// comes fails the test instead of hanging it.
-template <typename T>
-void WhenModal(const std::function<void(T&)>& act, int attemptsLeft = 500) {
-    QTimer::singleShot(10, [act, attemptsLeft] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(*window);
-        } else if (attemptsLeft > 0) {
-            WhenModal<T>(act, attemptsLeft - 1);
-        } else {
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came";
-            if (QWidget* other = QApplication::activeModalWidget()) {
-                other->close();
-            }
-        }
-    });
-}
+using test::WhenModal;
 
 // Types a path into a file dialog's name field and presses Return, as a user does.
 void TypeFileName(QFileDialog& dialog, const std::filesystem::path& path) {
