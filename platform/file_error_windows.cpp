@@ -139,6 +139,9 @@ struct WordsOfCode {
     std::u16string FileTexts::*words;
 };
 
+// Windows' code for a full quota, which mingw-w64's headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 constexpr WordsOfCode kWords[] = {
     {ERROR_FILE_NOT_FOUND, &FileTexts::SysNoSuchFile},
     {ERROR_PATH_NOT_FOUND, &FileTexts::SysNoSuchFile},
@@ -161,7 +164,7 @@ constexpr WordsOfCode kWords[] = {
     {ERROR_HANDLE_EOF, &FileTexts::SysNoData},
     {ERROR_HANDLE_DISK_FULL, &FileTexts::SysNoSpace},
     {ERROR_DISK_FULL, &FileTexts::SysNoSpace},
-    {ERROR_DISK_QUOTA_EXCEEDED, &FileTexts::SysQuota},
+    {kDiskQuotaExceeded, &FileTexts::SysQuota},
     {ERROR_FILE_EXISTS, &FileTexts::SysExists},
     {ERROR_ALREADY_EXISTS, &FileTexts::SysExists},
     {ERROR_INVALID_PARAMETER, &FileTexts::SysInvalidArgument},

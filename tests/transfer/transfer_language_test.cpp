@@ -10,6 +10,7 @@
 #include "common/utf16.h"
 #include "container/container_file.h"
 #include "locale/language.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_folder.h"
 #include "tests/transfer/fake_ui.h"
 #include "transfer/analyzer_download.h"
@@ -97,11 +98,13 @@ TEST_F(GermanTransferTest, FileErrorsAreToldWithGermanReasons) {
     ui.files = {routeFile};
     EXPECT_EQ(UploadToAnalyzer(ui, tkb), TransferOutcome::kFailed);
     ASSERT_EQ(ui.shown.size(), 1u);
-    // Found out before any route is stored, so nothing is asked and nothing is listed.
+    // Found out before any route is stored, so nothing is asked and nothing is listed. The cause
+    // of a folder made where a file stands is the platform's own (EEXIST; ERROR_ALREADY_EXISTS).
+    const std::string reason = test::Reason(test::kOnWindows ? 183 : 17);
+    EXPECT_NE(reason.find("(Die Datei existiert bereits)"), std::string::npos) << reason;
     EXPECT_EQ(ui.Texts()[0], "Ordner " + Shown(drive / "TKBRoute") +
-                                 " kann nicht erstellt werden\r\n" + Shown(drive) +
-                                 "\r\n1 : Ein nicht n\xc3\xa4her bestimmter "
-                                 "Fehler ist aufgetreten. (Die Datei existiert bereits)");
+                                 " kann nicht erstellt werden\r\n" + Shown(drive) + "\r\n" +
+                                 reason);
 }
 
 }  // namespace
