@@ -187,7 +187,9 @@ void CWayloadDlg::InstallMenuBar(const std::u16string& caption,
             // Qt marks the item as it is chosen; a command the controller does not serve moves
             // the mark back to the language in use.
             if (!controller_.OnLanguageCommand(command)) {
-                MarkLanguage(checkedLanguage_);
+                CheckLanguageItem(kFirstLanguageCommand,
+                                  kFirstLanguageCommand + kLanguageCommandCount - 1,
+                                  checkedLanguage_);
             }
         });
     }
@@ -212,16 +214,6 @@ void CWayloadDlg::CheckLanguageItem(int firstCommand, int lastCommand, int check
         }
     }
     checkedLanguage_ = checkedCommand;
-}
-
-void CWayloadDlg::MarkLanguage(int command) {
-    if (!languageMenu_) {
-        return;
-    }
-    // In an exclusive group, checking one item clears the others; clearing is for "none".
-    for (QAction* action : languageMenu_->actions()) {
-        action->setChecked(action->data().toInt() == command);
-    }
 }
 
 void CWayloadDlg::RedrawMenuBar() {

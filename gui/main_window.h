@@ -67,7 +67,6 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     // closed its last box.
     void RunTransfer(void (MainWindowController::*transfer)());
     void IgnoreButtonPressesForADoubleClick();
-    void MarkLanguage(int command);
     void OnDeviceNotice(const DeviceNotice& notice);
     CImageButton& Button(PictureButton button);
     void PlaceControls();
