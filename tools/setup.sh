@@ -9,7 +9,7 @@ bash tools/build.sh
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Starting the window program on the demo analyzer (TKB_DEMO)."
-    exec build/gui/wayload --demo
+    exec build/qt/wayload --demo
 fi
 
 echo "No display: running the same job through wayload-cli --demo."

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-program="$root/build/gui/wayload"
+program="$root/build/qt/wayload"
 pictures="$root/docs/screenshots"
 
 if [ ! -x "$program" ]; then

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "gui/qt_transfer_ui.h"
-#include "tests/gui/when_modal.h"
+#include "qt/qt_transfer_ui.h"
+#include "tests/qt/when_modal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_clock.h"
 

@@ -1,4 +1,4 @@
-#include "gui/qt_translation.h"
+#include "qt/qt_translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "gui/pictures/window_icon.h"
-#include "tests/gui/grab_folder.h"
+#include "qt/pictures/window_icon.h"
+#include "tests/qt/grab_folder.h"
 
 namespace wl {
 namespace {

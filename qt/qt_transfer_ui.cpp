@@ -1,4 +1,4 @@
-#include "gui/qt_transfer_ui.h"
+#include "qt/qt_transfer_ui.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -6,10 +6,10 @@
 #include <QMessageBox>
 
 #include "common/utf16.h"
-#include "gui/info_window.h"
-#include "gui/qt_text.h"
-#include "gui/select_routes_dlg.h"
 #include "locale/settings_file.h"
+#include "qt/info_window.h"
+#include "qt/qt_text.h"
+#include "qt/select_routes_dlg.h"
 
 namespace wl {
 namespace {

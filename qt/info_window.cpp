@@ -1,4 +1,4 @@
-#include "gui/info_window.h"
+#include "qt/info_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 #include <QWindow>
 #include <utility>
 
-#include "gui/qt_text.h"
+#include "qt/qt_text.h"
 
 namespace wl {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/pictures/window_icon.h"
+#include "qt/pictures/window_icon.h"
 
 namespace wl {
 

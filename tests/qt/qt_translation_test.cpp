@@ -1,7 +1,7 @@
 // Qt's own texts (message box buttons, file dialogs) in the language chosen, from Qt's installed
 // translations, directly and through the main window's language.
 
-#include "gui/qt_translation.h"
+#include "qt/qt_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "gui/main_window.h"
 #include "locale/language.h"
 #include "locale/settings_file.h"
+#include "qt/main_window.h"
 #include "tests/app/fake_mounts.h"
 #include "tests/support/temp_folder.h"
 

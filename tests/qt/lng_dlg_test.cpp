@@ -1,8 +1,8 @@
 // The language dialog of the first start, with real language files and a real settings file.
 
-#include "gui/lng_dlg.h"
+#include "qt/lng_dlg.h"
 
-#include "gui/dialog_units.h"
+#include "qt/dialog_units.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/utf16.h"
-#include "gui/qt_text.h"
 #include "locale/settings_file.h"
-#include "tests/gui/grab_folder.h"
+#include "qt/qt_text.h"
+#include "tests/qt/grab_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {

@@ -1,6 +1,6 @@
-#include "gui/painting_clock.h"
+#include "qt/painting_clock.h"
 
-#include "gui/info_window.h"
+#include "qt/info_window.h"
 
 namespace wl {
 namespace {

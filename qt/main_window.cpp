@@ -1,4 +1,4 @@
-#include "gui/main_window.h"
+#include "qt/main_window.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -9,13 +9,13 @@
 #include <QMessageBox>
 #include <utility>
 
-#include "gui/dialog_units.h"
-#include "gui/info_window.h"
-#include "gui/lng_dlg.h"
-#include "gui/pictures/window_icon.h"
-#include "gui/qt_text.h"
-#include "gui/qt_translation.h"
 #include "locale/string_table.h"
+#include "qt/dialog_units.h"
+#include "qt/info_window.h"
+#include "qt/lng_dlg.h"
+#include "qt/pictures/window_icon.h"
+#include "qt/qt_text.h"
+#include "qt/qt_translation.h"
 
 namespace wl {
 

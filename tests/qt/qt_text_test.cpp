@@ -1,4 +1,4 @@
-#include "gui/qt_text.h"
+#include "qt/qt_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/image_button.h"
+#include "qt/image_button.h"
 
 #include <qdrawutil.h>
 #include <QKeyEvent>

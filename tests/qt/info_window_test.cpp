@@ -1,7 +1,7 @@
 // The progress strip: its size and place, the bar's pixels, the text's place, the repaint
 // throttle on a virtual clock, and the mouse it holds while it lives.
 
-#include "gui/info_window.h"
+#include "qt/info_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "tests/gui/grab_folder.h"
+#include "tests/qt/grab_folder.h"
 #include "tests/support/virtual_clock.h"
 
 namespace wl {

@@ -1,7 +1,7 @@
 // The picture button's drawing: face, edge, a centred picture that is never scaled, the colour
 // key, and the picture of its current state.
 
-#include "gui/image_button.h"
+#include "qt/image_button.h"
 
 #include <gtest/gtest.h>
 

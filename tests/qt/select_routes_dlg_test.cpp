@@ -1,7 +1,7 @@
 // The route selection dialog driven as a user would: clicks on the header's and the rows' check
 // boxes, then OK, Cancel or Escape.
 
-#include "gui/select_routes_dlg.h"
+#include "qt/select_routes_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "gui/dialog_units.h"
-#include "tests/gui/grab_folder.h"
+#include "qt/dialog_units.h"
+#include "tests/qt/grab_folder.h"
 
 namespace wl {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/lng_dlg.h"
+#include "qt/lng_dlg.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -9,9 +9,9 @@
 #include <iterator>
 #include <utility>
 
-#include "gui/dialog_units.h"
-#include "gui/qt_text.h"
 #include "locale/settings_file.h"
+#include "qt/dialog_units.h"
+#include "qt/qt_text.h"
 
 namespace wl {
 

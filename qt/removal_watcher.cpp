@@ -1,4 +1,4 @@
-#include "gui/removal_watcher.h"
+#include "qt/removal_watcher.h"
 
 #include <libudev.h>
 

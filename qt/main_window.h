@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/main_window_controller.h"
-#include "gui/image_button.h"
-#include "gui/removal_watcher.h"
+#include "qt/image_button.h"
+#include "qt/removal_watcher.h"
 
 class QLabel;
 class QMenu;

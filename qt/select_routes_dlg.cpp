@@ -1,4 +1,4 @@
-#include "gui/select_routes_dlg.h"
+#include "qt/select_routes_dlg.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/dialog_units.h"
-#include "gui/qt_text.h"
 #include "locale/string_table.h"
+#include "qt/dialog_units.h"
+#include "qt/qt_text.h"
 
 namespace wl {
 namespace {

@@ -1,7 +1,7 @@
 // The main window on the offscreen platform: real widgets, real pictures from the resources, a
 // fake serial link and fake drives.
 
-#include "gui/main_window.h"
+#include "qt/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "gui/dialog_units.h"
-#include "gui/lng_dlg.h"
-#include "gui/qt_text.h"
 #include "locale/settings_file.h"
 #include "locale/string_table.h"
+#include "qt/dialog_units.h"
+#include "qt/lng_dlg.h"
+#include "qt/qt_text.h"
 #include "tests/app/fake_mounts.h"
-#include "tests/gui/grab_folder.h"
+#include "tests/qt/grab_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
