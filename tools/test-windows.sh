@@ -15,10 +15,10 @@ if [ ! -f build/build.ninja ]; then
 fi
 cmake --build build -j2 --target wayload-cli wayload-instrument-sim
 
-export WINEDEBUG=-all
+source tools/wine-env.sh
 # One wine server for all the tests, kept running between them: a test started while the server
 # of the one before is shutting down could fail to start. The first start also fills the prefix.
 # (A server that is running already stays up while the tests keep starting.)
 wineserver -p 60 || true
-wine cmd /c exit >/dev/null 2>&1 || true
+wayload_wine_prefix
 ctest --test-dir build-windows --output-on-failure -j2

@@ -2,9 +2,10 @@
 # the Windows build are there, installing the missing ones when run as root.
 
 # mingw-w64 in its POSIX-threads flavour, zlib built for Windows, wine to run the programs,
-# GoogleTest's sources, and the host's tools and header-only libraries.
+# wine's own fonts (Tahoma, Marlett) for the prefix, GoogleTest's sources, and the host's tools
+# and header-only libraries.
 wayload_windows_packages=(
-    cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine googletest
+    cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine fonts-wine googletest
     libcli11-dev nlohmann-json3-dev
 )
 
