@@ -293,5 +293,54 @@ TEST_F(MainWindowTest, RemovalOfTheConverterLetsTheSerialLinkGo) {
     }
 }
 
+TEST_F(MainWindowTest, TellsAConverterItCannotOpenOnceTheTickHasReturned) {
+    CWayloadDlg& w = ShownWindow();
+    serial.refusal = ConverterRefusal{"COM5", RefusalCause::HeldByProgram, 5};
+    std::u16string caption;
+    std::u16string text;
+    HWND owner = nullptr;
+    test::ModalAnswerer answer(
+        [&](HWND box) {
+            caption = test::WindowText(box);
+            text = test::WindowText(::GetDlgItem(box, 0xFFFF));
+            owner = ::GetWindow(box, GW_OWNER);
+            test::PressButton(box, IDOK);
+        },
+        w.hwnd());
+    ::SendMessageW(w.hwnd(), WM_TIMER, 0, 0);
+    // The tick has returned without a box of its own.
+    EXPECT_FALSE(answer.answered());
+    test::PumpMessages();
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(caption, u"Tarvek Trailpack");
+    EXPECT_EQ(text, ConverterRefusalText(*serial.refusal));
+    EXPECT_EQ(owner, w.hwnd());
+    // Told once while it lasts; the status line keeps saying it.
+    test::ModalAnswerer again([](HWND box) { test::PressButton(box, IDOK); }, w.hwnd());
+    Tick();
+    EXPECT_FALSE(again.answered());
+    EXPECT_NE(test::WindowText(w.statusLine()).find(u"COM5"), std::u16string::npos);
+}
+
+TEST_F(MainWindowTest, AClickRightAfterATransferStartsNothingButAKeyDoes) {
+    CWayloadDlg& w = ShownWindow();
+    Plug("TKB_0001");
+    Tick();
+    const HWND button = w.instrumentToPcButton().hwnd();
+    const auto click = [&] {
+        ::SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        test::PumpMessages();
+    };
+    click();
+    EXPECT_EQ(transfers.downloads, 1);
+    // The second click of a double click that closed the transfer's last box.
+    click();
+    EXPECT_EQ(transfers.downloads, 1);
+    ::SendMessageW(w.hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+    Press(VK_RETURN);
+    EXPECT_EQ(transfers.downloads, 2);
+}
+
 }  // namespace
 }  // namespace wl
