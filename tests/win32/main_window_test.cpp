@@ -18,9 +18,11 @@
 #include "locale/string_table.h"
 #include "tests/app/fake_mounts.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/virtual_clock.h"
 #include "tests/win32/modal_answerer.h"
 #include "tests/win32/window_probe.h"
 #include "win32/device_change.h"
+#include "win32/info_window.h"
 #include "win32/resources/resource_ids.h"
 
 namespace wl {
@@ -291,6 +293,28 @@ TEST_F(MainWindowTest, RemovalOfTheConverterLetsTheSerialLinkGo) {
         ::SendMessageW(w.hwnd(), WM_DEVICECHANGE, c.event, reinterpret_cast<LPARAM>(&data));
         EXPECT_EQ(serial.disconnects, c.disconnects);
     }
+}
+
+TEST_F(MainWindowTest, WhileAProgressStripIsOpenTheTickWaitsAndRemovalsAreKept) {
+    CWayloadDlg& w = ShownWindow();
+    serial.connected = true;
+    DEV_BROADCAST_DEVICEINTERFACE_W data{};
+    data.dbcc_size = sizeof data;
+    data.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    data.dbcc_classguid = kConverterInterfaceClass;
+    test::VirtualClock clock;
+    auto strip = std::make_unique<CMyInfoWindow>(w.hwnd(), clock, u"", u"", false);
+    const int polls = drives.calls;
+    ::SendMessageW(w.hwnd(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                   reinterpret_cast<LPARAM>(&data));
+    Tick();
+    EXPECT_EQ(serial.disconnects, 0);
+    EXPECT_EQ(drives.calls, polls);
+    strip.reset();
+    // The next tick takes the kept notice first.
+    Tick();
+    EXPECT_EQ(serial.disconnects, 1);
+    EXPECT_GT(drives.calls, polls);
 }
 
 TEST_F(MainWindowTest, TellsAConverterItCannotOpenOnceTheTickHasReturned) {
