@@ -112,6 +112,11 @@ CMyInfoWindow::~CMyInfoWindow() {
         DestroyWindow(window_);
     }
     --openCount_;
+    // What the strip covered is painted again before the transfer goes on to its message.
+    if (owner_ != nullptr) {
+        UpdateWindow(owner_);
+    }
+    DispatchPendingPaint();
     DeleteObject(font_);
 }
 

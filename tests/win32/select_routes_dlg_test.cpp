@@ -58,18 +58,23 @@ std::u16string WindowText(HWND window) {
     return std::u16string(text, text + wcslen(text));
 }
 
-// A click on the header's check box, as the header reports it to the list.
-void ClickHeaderBox(HWND dialog) {
+// A click on the header, as the header reports it to the list: on item 0's check box
+// (HDN_ITEMSTATEICONCLICK) or on an item (HDN_ITEMCLICK).
+void ClickHeader(HWND dialog, UINT code, int column) {
     HDITEMW item = {};
     item.mask = HDI_FORMAT;
-    Header_GetItem(Header(dialog), 0, &item);
+    Header_GetItem(Header(dialog), column, &item);
     NMHEADERW notice = {};
     notice.hdr.hwndFrom = Header(dialog);
     notice.hdr.idFrom = GetDlgCtrlID(Header(dialog));
-    notice.hdr.code = HDN_ITEMSTATEICONCLICK;
-    notice.iItem = 0;
+    notice.hdr.code = code;
+    notice.iItem = column;
     notice.pitem = &item;
     SendMessageW(List(dialog), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+}
+
+void ClickHeaderBox(HWND dialog) {
+    ClickHeader(dialog, HDN_ITEMSTATEICONCLICK, 0);
 }
 
 void Tick(HWND dialog, int row, bool ticked) {
@@ -165,6 +170,25 @@ TEST_F(SelectRoutesDlgTest, HeaderBoxAndRowsKeepInStep) {
     EXPECT_EQ(headers, (std::vector<bool>{true, false, true, false}));
     EXPECT_TRUE(accepted);
     EXPECT_EQ(entries, (std::vector<RouteEntry>{kRouteA}));
+}
+
+TEST_F(SelectRoutesDlgTest, OneClickOnTheCheckColumnSwitchesTheHeaderOnce) {
+    std::vector<RouteEntry> entries = {kRouteA, kData};
+    std::vector<bool> headers;
+    Run(entries, [&](HWND dialog) {
+        // A click on the item beside the box (wine's header draws none) switches it too.
+        ClickHeader(dialog, HDN_ITEMCLICKW, 0);
+        headers.push_back(HeaderOn(dialog));
+        // The same click reported as a click on the box as well: still one switch.
+        ClickHeader(dialog, HDN_ITEMCLICKW, 0);
+        ClickHeader(dialog, HDN_ITEMSTATEICONCLICK, 0);
+        headers.push_back(HeaderOn(dialog));
+        // The other columns' titles switch nothing.
+        ClickHeader(dialog, HDN_ITEMCLICKW, 1);
+        headers.push_back(HeaderOn(dialog));
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(headers, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(SelectRoutesDlgTest, OkKeepsTheTickedEntriesInTheirOrder) {
