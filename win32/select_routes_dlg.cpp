@@ -6,6 +6,7 @@
 
 #include "locale/string_table.h"
 #include "win32/resources/select_routes_ids.h"
+#include "win32/wide_text.h"
 
 namespace wl {
 namespace {
@@ -14,10 +15,6 @@ constexpr int kCheckColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kKindColumn = 2;
 constexpr UINT_PTR kListSubclassId = 1;
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 wchar_t* MutableWide(const std::u16string& text) {
     // The list view copies the text; its structures only lack the const.
