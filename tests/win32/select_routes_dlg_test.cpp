@@ -228,7 +228,7 @@ TEST_F(SelectRoutesDlgTest, SpaceTicksTheCurrentRowAndEnterIsOk) {
     std::vector<RouteEntry> entries = {kRouteA, kRouteB};
     std::vector<bool> afterSpace;
     const bool accepted = Run(entries, [&](HWND dialog) {
-        test::PressKey(VK_SPACE);
+        test::PressKey(dialog, VK_SPACE);
         // The posted keys pass through the dialog's loop before this message comes back.
         PostMessageW(dialog, WM_NULL, 0, 0);
         MSG message;
@@ -242,7 +242,7 @@ TEST_F(SelectRoutesDlgTest, SpaceTicksTheCurrentRowAndEnterIsOk) {
             }
         }
         afterSpace = Ticks(dialog);
-        test::PressKey(VK_RETURN);
+        test::PressKey(dialog, VK_RETURN);
     });
     EXPECT_EQ(afterSpace, (std::vector<bool>{false, true}));
     EXPECT_TRUE(accepted);
