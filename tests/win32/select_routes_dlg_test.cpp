@@ -134,6 +134,12 @@ TEST_F(SelectRoutesDlgTest, OpensWithRoutesTickedTextsAndColumnsFromTheListsWidt
         EXPECT_EQ(GetFocus(), List(dialog));
         EXPECT_EQ(ListView_GetNextItem(List(dialog), -1, LVNI_FOCUSED), 0);
         EXPECT_EQ(ListView_GetNextItem(List(dialog), -1, LVNI_SELECTED), 0);
+        // Tab goes round the list, OK and Cancel.
+        HWND ok = GetDlgItem(dialog, IDOK);
+        HWND cancel = GetDlgItem(dialog, IDCANCEL);
+        EXPECT_EQ(GetNextDlgTabItem(dialog, List(dialog), FALSE), ok);
+        EXPECT_EQ(GetNextDlgTabItem(dialog, ok, FALSE), cancel);
+        EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), List(dialog));
 
         // Cancel after ticking leaves the caller's list as it was.
         Tick(dialog, 1, true);
