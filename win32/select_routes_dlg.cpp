@@ -212,12 +212,8 @@ bool CSelectRoutesDlg::OnHeaderNotify(const NMHDR& header) {
         if (twin) {
             return true;
         }
-        // Switched here, and reported below like any write.
-        HDITEMW item = {};
-        item.mask = HDI_FORMAT;
-        SendMessageW(header_, HDM_GETITEMW, kCheckColumn, reinterpret_cast<LPARAM>(&item));
-        item.fmt ^= HDF_CHECKED;
-        SendMessageW(header_, HDM_SETITEMW, kCheckColumn, reinterpret_cast<LPARAM>(&item));
+        // Switched here, and reported like any write.
+        WriteHeaderCheck(!HeaderChecked());
         return true;
     }
     const bool changed = header.code == HDN_ITEMCHANGEDW || header.code == HDN_ITEMCHANGEDA;
