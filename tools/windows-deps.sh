@@ -2,11 +2,11 @@
 # the Windows build are there, installing the missing ones when run as root.
 
 # mingw-w64 in its POSIX-threads flavour, zlib built for Windows, wine to run the programs,
-# wine's own fonts (Tahoma, Marlett) for the prefix, GoogleTest's sources, and the host's tools
-# and header-only libraries.
+# wine's own fonts (Tahoma, Marlett) for the prefix, GoogleTest's sources, the host's tools and
+# header-only libraries, and an X server with a window manager for the window program's tests.
 wayload_windows_packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine fonts-wine googletest
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev xvfb openbox
 )
 
 wayload_windows_deps() {
