@@ -5,6 +5,7 @@
 #include "common/utf16.h"
 #include "fs/file_ops.h"
 #include "locale/profile.h"
+#include "locale/settings_file.h"
 
 namespace wl {
 namespace {
@@ -58,6 +59,14 @@ std::vector<LanguageEntry> ListLanguagesForMenu(const std::filesystem::path& fol
         }
     }
     return entries;
+}
+
+size_t PreselectedLanguageRow(const std::vector<LanguageEntry>& languages) {
+    const auto preset =
+        std::find_if(languages.begin(), languages.end(), [](const LanguageEntry& language) {
+            return language.fileName == kDefaultLanguageFileName;
+        });
+    return preset == languages.end() ? 0 : static_cast<size_t>(preset - languages.begin());
 }
 
 }  // namespace wl

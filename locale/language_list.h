@@ -24,4 +24,8 @@ std::vector<LanguageEntry> ListLanguagesForDialog(const std::filesystem::path& f
 // The same files in the same order, leaving out each one without "ThisLang".
 std::vector<LanguageEntry> ListLanguagesForMenu(const std::filesystem::path& folder);
 
+// The row the language dialog starts on, so that Enter takes it and the arrow keys move from it:
+// the language used while none is stored, else the first. 0 for an empty list.
+size_t PreselectedLanguageRow(const std::vector<LanguageEntry>& languages);
+
 }  // namespace wl

@@ -61,15 +61,9 @@ LngDlg::LngDlg(const std::filesystem::path& languageFolder, std::filesystem::pat
     connect(okButton_, &QPushButton::clicked, this, &LngDlg::StoreChoice);
 
     // The keyboard starts in the list with a row current and chosen, so that Enter takes it
-    // and the arrow keys move from it: the language used while none is stored, else the first.
+    // and the arrow keys move from it.
     if (!languages_.empty()) {
-        const auto preset =
-            std::find_if(languages_.begin(), languages_.end(), [](const LanguageEntry& language) {
-                return language.fileName == kDefaultLanguageFileName;
-            });
-        const int row = preset == languages_.end()
-                            ? 0
-                            : static_cast<int>(std::distance(languages_.begin(), preset));
+        const int row = static_cast<int>(PreselectedLanguageRow(languages_));
         list_->setCurrentCell(row, 0);
         list_->selectRow(row);
     }

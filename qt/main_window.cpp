@@ -24,7 +24,8 @@ CWayloadDlg::CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHoo
     : QDialog(parent),
       languages_(languages),
       controller_(*this, serial, drives, transfers, std::move(languages)),
-      removals_([this](const DeviceNotice& notice) { OnDeviceNotice(notice); }),
+      heldEvents_(controller_, [] { return CMyInfoWindow::openCount() > 0; }),
+      removals_([this](const DeviceNotice& notice) { heldEvents_.OnDeviceNotice(notice); }),
       pcToInstrument_(new CImageButton(this)),
       instrumentToPc_(new CImageButton(this)),
       statusLine_(new QLabel(this)) {
@@ -42,7 +43,7 @@ CWayloadDlg::CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHoo
     // The keyboard starts on the first picture button; the status line takes no focus.
     setTabOrder(pcToInstrument_, instrumentToPc_);
     pcToInstrument_->setFocus();
-    connect(&timer_, &QTimer::timeout, this, [this] { OnTick(); });
+    connect(&timer_, &QTimer::timeout, this, [this] { heldEvents_.OnTick(); });
     connect(this, &QDialog::finished, this, [this] { Destroy(); });
 }
 
@@ -63,20 +64,6 @@ void CWayloadDlg::PlaceControls() {
     setFixedSize(client.width(), client.height() + top);
 }
 
-void CWayloadDlg::OnTick() {
-    // While a transfer's strip is open the transfer holds the instruments: the tick waits, so
-    // that the serial link is never probed from two places at once.
-    if (CMyInfoWindow::openCount() > 0) {
-        return;
-    }
-    // Notices that came while a strip was open are taken now, in their order.
-    const std::vector<DeviceNotice> notices = std::exchange(deferredNotices_, {});
-    for (const DeviceNotice& notice : notices) {
-        controller_.OnDeviceChange(&notice);
-    }
-    controller_.OnTimer();
-}
-
 void CWayloadDlg::RunTransfer(void (MainWindowController::*transfer)()) {
     (controller_.*transfer)();
     IgnoreButtonPressesForADoubleClick();
@@ -87,14 +74,6 @@ void CWayloadDlg::IgnoreButtonPressesForADoubleClick() {
     const int interval = QApplication::doubleClickInterval();
     pcToInstrument_->IgnorePressesFor(interval);
     instrumentToPc_->IgnorePressesFor(interval);
-}
-
-void CWayloadDlg::OnDeviceNotice(const DeviceNotice& notice) {
-    if (CMyInfoWindow::openCount() > 0) {
-        deferredNotices_.push_back(notice);
-        return;
-    }
-    controller_.OnDeviceChange(&notice);
 }
 
 void CWayloadDlg::Initialise() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/held_instrument_events.h"
 #include "app/main_window_controller.h"
 #include "qt/image_button.h"
 #include "qt/removal_watcher.h"
@@ -62,18 +63,17 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void OnTick();
     // Runs a button's transfer; afterwards the buttons ignore the rest of a double click that
     // closed its last box.
     void RunTransfer(void (MainWindowController::*transfer)());
     void IgnoreButtonPressesForADoubleClick();
-    void OnDeviceNotice(const DeviceNotice& notice);
     CImageButton& Button(PictureButton button);
     void PlaceControls();
     void Destroy();
 
     LanguageSetup languages_;
     MainWindowController controller_;
+    HeldInstrumentEvents heldEvents_;
     QTimer timer_;
     RemovalWatcher removals_;
     CImageButton* pcToInstrument_;
@@ -84,8 +84,6 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     int checkedLanguage_ = 0;  // the command of the marked language; 0 when none is
     bool destroyed_ = false;
     bool buttonsEnabled_ = true;  // the template's state until the first tick
-    // Removal notices that came while a transfer held the instruments.
-    std::vector<DeviceNotice> deferredNotices_;
 };
 
 }  // namespace wl

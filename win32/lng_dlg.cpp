@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -73,14 +72,8 @@ void LngDlg::OnInitDialog(HWND window) {
                              const_cast<wchar_t*>(Wide(language.fileName)));
     }
     // The keyboard starts in the list with a row current and chosen, so that Enter takes it
-    // and the arrow keys move from it: the language used while none is stored, else the first.
-    const auto preset =
-        std::find_if(languages_.begin(), languages_.end(), [](const LanguageEntry& language) {
-            return language.fileName == kDefaultLanguageFileName;
-        });
-    const int row = preset == languages_.end()
-                        ? 0
-                        : static_cast<int>(std::distance(languages_.begin(), preset));
+    // and the arrow keys move from it.
+    const int row = static_cast<int>(PreselectedLanguageRow(languages_));
     ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     UpdateOkButton();
     CentreOnWorkArea(window);

@@ -121,7 +121,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = 0xFF;
+    // The list views with their headers, and the standard controls the templates use.
+    controls.dwICC =
+        ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
     ::InitCommonControlsEx(&controls);
     const GdiplusSession pictures;
 

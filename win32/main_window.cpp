@@ -33,7 +33,9 @@ HINSTANCE ProgramModule() {
 
 CWayloadDlg::CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHooks& transfers,
                          LanguageSetup languages)
-    : languages_(languages), controller_(*this, serial, drives, transfers, std::move(languages)) {}
+    : languages_(languages),
+      controller_(*this, serial, drives, transfers, std::move(languages)),
+      heldEvents_(controller_, [] { return CMyInfoWindow::openCount() > 0; }) {}
 
 CWayloadDlg::~CWayloadDlg() {
     if (window_ != nullptr && ::IsWindow(window_)) {
@@ -101,7 +103,7 @@ INT_PTR CWayloadDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         case WM_TIMER:
-            OnTick();
+            heldEvents_.OnTick();
             return TRUE;
         case WM_DEVICECHANGE:
             OnDeviceChange(wParam, lParam);
@@ -165,31 +167,12 @@ void CWayloadDlg::OnCommand(int command, int code) {
     }
 }
 
-void CWayloadDlg::OnTick() {
-    // While a transfer's strip is open the transfer holds the instruments: the tick waits, so
-    // that the serial link is never probed from two places at once.
-    if (CMyInfoWindow::openCount() > 0) {
-        return;
-    }
-    // Notices that came while a strip was open are taken now, in their order.
-    const std::vector<DeviceNotice> notices = std::exchange(deferredNotices_, {});
-    for (const DeviceNotice& notice : notices) {
-        controller_.OnDeviceChange(&notice);
-    }
-    controller_.OnTimer();
-}
-
 void CWayloadDlg::OnDeviceChange(WPARAM event, LPARAM data) {
     if (data == 0) {
         controller_.OnDeviceChange(nullptr);
         return;
     }
-    const DeviceNotice notice = DeviceNoticeOf(event, *reinterpret_cast<DEV_BROADCAST_HDR*>(data));
-    if (CMyInfoWindow::openCount() > 0) {
-        deferredNotices_.push_back(notice);
-        return;
-    }
-    controller_.OnDeviceChange(&notice);
+    heldEvents_.OnDeviceNotice(DeviceNoticeOf(event, *reinterpret_cast<DEV_BROADCAST_HDR*>(data)));
 }
 
 void CWayloadDlg::OnDestroy() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/held_instrument_events.h"
 #include "app/main_window_controller.h"
 #include "win32/image_button.h"
 
@@ -66,7 +67,6 @@ class CWayloadDlg final : public IMainWindowPort {
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog(HWND window);
     void OnCommand(int command, int code);
-    void OnTick();
     void OnDeviceChange(WPARAM event, LPARAM data);
     void OnDestroy();
     // Runs a button's transfer; afterwards the buttons ignore the rest of a double click that
@@ -81,6 +81,7 @@ class CWayloadDlg final : public IMainWindowPort {
 
     LanguageSetup languages_;
     MainWindowController controller_;
+    HeldInstrumentEvents heldEvents_;
     HWND window_ = nullptr;
     HWND statusLine_ = nullptr;
     CImageButton pcToInstrument_;
@@ -91,8 +92,6 @@ class CWayloadDlg final : public IMainWindowPort {
     bool destroyed_ = false;
     bool running_ = false;        // the message loop ends when the window is destroyed
     bool buttonsEnabled_ = true;  // the template's state until the first tick
-    // Removal notices that came while a transfer held the instruments.
-    std::vector<DeviceNotice> deferredNotices_;
     // Problems polling found, told once the tick that found them has returned.
     std::vector<std::u16string> pendingProblems_;
 };
