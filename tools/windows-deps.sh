@@ -3,10 +3,10 @@
 
 # mingw-w64 in its POSIX-threads flavour, zlib built for Windows, wine to run the programs,
 # wine's own fonts (Tahoma, Marlett) for the prefix, GoogleTest's sources, and the host's tools
-# and header-only libraries.
+# and header-only libraries; wixl and msitools make and read the installer.
 wayload_windows_packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine fonts-wine googletest
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev wixl msitools
 )
 
 wayload_windows_deps() {
