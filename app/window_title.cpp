@@ -1,7 +1,6 @@
 #include "app/window_title.h"
 
 #include "common/format.h"
-#include "platform/program_version.h"
 
 namespace wl {
 
@@ -14,10 +13,6 @@ std::u16string WindowTitle(std::u16string_view appTitle,
         return Format("%s v%d.%d.%d", {appTitle, version->major, version->minor, version->third});
     }
     return Format("%s v%d.%d", {appTitle, version->major, version->minor});
-}
-
-ProgramVersion BuiltProgramVersion() {
-    return {kProgramVersionMajor, kProgramVersionMinor, kProgramVersionPatch};
 }
 
 }  // namespace wl

@@ -5,19 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_file_version.h"
+
 namespace wl {
 
-struct ProgramVersion {
-    int major = 1;
-    int minor = 0;
-    int third = 0;
-};
+// The program file's version (platform/program_file_version.h): its version resource on
+// Windows, the version it was built as on Linux.
+using ProgramVersion = FileVersion;
 
 // "%s v%d.%d.%d", or "%s v%d.%d" when the third number is 0; the title alone without a version.
 std::u16string WindowTitle(std::u16string_view appTitle,
                            const std::optional<ProgramVersion>& version);
-
-// The version this program was built as.
-ProgramVersion BuiltProgramVersion();
 
 }  // namespace wl

@@ -11,6 +11,7 @@
 #include "locale/program_folder.h"
 #include "locale/settings_file.h"
 #include "platform/clock.h"
+#include "platform/program_file_version.h"
 #include "platform/program_version.h"
 #include "qt/main_window.h"
 #include "qt/painting_clock.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     QtTransferUi ui(nullptr, clock, settingsFile);
     TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath());
     CWayloadDlg window(instruments->serial(), instruments->drives(), transfers,
-                       LanguageSetup{FindLanguageFolder(), settingsFile, BuiltProgramVersion()});
+                       LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()});
     ui.SetOwner(&window);
     window.Run();
     return 0;

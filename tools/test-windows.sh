@@ -4,7 +4,9 @@
 # check that containers pass between the platforms (both pack the same tree into identical
 # containers, and each unpacks the other's to the same tree), and wayload-instrument-sim, a serial
 # instrument on a pseudo-terminal that wine maps as a COM port, which wayload-cli.exe and the
-# COM-port driver's tests download from and upload into.
+# COM-port driver's tests download from and upload into. The window program's tests create real
+# windows: without a DISPLAY they get an Xvfb with openbox of their own (every window that closes
+# costs wine 2 s without a window manager), stopped when the tests end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-windows.sh
@@ -16,6 +18,22 @@ fi
 cmake --build build -j2 --target wayload-cli wayload-instrument-sim
 
 source tools/wine-env.sh
+if [ -z "${DISPLAY:-}" ]; then
+    display=60
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=:$display
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    openbox >/dev/null 2>&1 &
+    openbox=$!
+    trap 'kill "$openbox" "$xvfb" 2>/dev/null || true' EXIT
+fi
 # One wine server for all the tests, kept running between them: a test started while the server
 # of the one before is shutting down could fail to start. The first start also fills the prefix.
 # (A server that is running already stays up while the tests keep starting.)

@@ -3,13 +3,17 @@
 // pictures into the program, so they are drawn from this code rather than kept as binaries.
 // The window icon is also written as desktop-icon-SIZE.png in each size given after the folder:
 // the sizes of the desktop's icon theme, which the install puts under share/icons/hicolor/.
+// For the Windows program's resources the icons are written once more as 145.ico (32 and 48
+// pixels) and 155.ico (16 pixels), each image a 32-bit DIB with its alpha channel.
 //
 // A button picture is 80 x 32 pixels: the PC at the left (0..30), the arrow in the middle
 // (30..50), the instrument at the right (50..80). Nothing is drawn in opaque magenta, the
 // buttons' colour key, and there is no text: fonts are not reliable in a build step.
 
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,6 +22,7 @@
 #include <QRectF>
 #include <QString>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -380,6 +385,70 @@ bool Save(const QImage& image, const QDir& folder, const QString& name) {
     return false;
 }
 
+void AppendLittleEndian(QByteArray& bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+// One icon image as Windows keeps it in an .ico: a BITMAPINFOHEADER of twice the height (colour
+// bitmap and mask), the pixels bottom-up in BGRA, then the one-bit mask, all clear: the alpha
+// channel alone says what is transparent.
+QByteArray IconDib(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const int size = image.width();
+    const int maskStride = (size + 31) / 32 * 4;
+    QByteArray dib;
+    AppendLittleEndian(dib, 40, 4);  // header size
+    AppendLittleEndian(dib, static_cast<uint32_t>(size), 4);
+    AppendLittleEndian(dib, static_cast<uint32_t>(2 * size), 4);
+    AppendLittleEndian(dib, 1, 2);   // planes
+    AppendLittleEndian(dib, 32, 2);  // bits per pixel
+    AppendLittleEndian(dib, 0, 4);   // BI_RGB
+    AppendLittleEndian(dib, static_cast<uint32_t>(size * size * 4 + maskStride * size), 4);
+    for (int i = 0; i < 4; ++i) {
+        AppendLittleEndian(dib, 0, 4);  // resolution and palette: unused
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            AppendLittleEndian(dib, image.pixel(x, y), 4);  // 0xAARRGGBB is B, G, R, A in memory
+        }
+    }
+    dib.append(QByteArray(maskStride * size, '\0'));
+    return dib;
+}
+
+bool SaveIco(const std::vector<QImage>& images, const QDir& folder, const QString& name) {
+    QByteArray ico;
+    AppendLittleEndian(ico, 0, 2);  // reserved
+    AppendLittleEndian(ico, 1, 2);  // an icon, not a cursor
+    AppendLittleEndian(ico, static_cast<uint32_t>(images.size()), 2);
+    std::vector<QByteArray> dibs;
+    for (const QImage& image : images) {
+        dibs.push_back(IconDib(image));
+    }
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        AppendLittleEndian(ico, static_cast<uint32_t>(images[i].width()), 1);
+        AppendLittleEndian(ico, static_cast<uint32_t>(images[i].height()), 1);
+        AppendLittleEndian(ico, 0, 2);  // no palette, reserved
+        AppendLittleEndian(ico, 1, 2);  // planes
+        AppendLittleEndian(ico, 32, 2);
+        AppendLittleEndian(ico, static_cast<uint32_t>(dibs[i].size()), 4);
+        AppendLittleEndian(ico, offset, 4);
+        offset += static_cast<uint32_t>(dibs[i].size());
+    }
+    for (const QByteArray& dib : dibs) {
+        ico.append(dib);
+    }
+    QFile file(folder.filePath(name + ".ico"));
+    if (file.open(QIODevice::WriteOnly) && file.write(ico) == ico.size()) {
+        return true;
+    }
+    std::fprintf(stderr, "picture_maker: cannot write %s\n", qPrintable(file.fileName()));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,6 +478,8 @@ int main(int argc, char** argv) {
     written &= Save(DrawIcon(32), folder, "145");
     written &= Save(DrawIcon(48), folder, "145-48");
     written &= Save(DrawIcon(16), folder, "155");
+    written &= SaveIco({DrawIcon(32), DrawIcon(48)}, folder, "145");
+    written &= SaveIco({DrawIcon(16)}, folder, "155");
     for (int size : desktopIconSizes) {
         written &= Save(DrawDesktopIcon(size), folder, QStringLiteral("desktop-icon-%1").arg(size));
     }

@@ -1,0 +1,229 @@
+// The route selection dialog, driven by messages to its controls while it runs modally: the ticks,
+// the header check box and its echo, the columns, the keyboard, and what OK and Cancel leave.
+
+#include "win32/select_routes_dlg.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/win32/when_modal.h"
+#include "win32/resources/select_routes_ids.h"
+
+namespace wl {
+namespace {
+
+using test::WhenModal;
+
+const RouteEntry kRouteA{u"Route A", u"r\\A", kRouteKindRoute};
+const RouteEntry kRouteB{u"Route B", u"r\\B", kRouteKindRoute};
+const RouteEntry kData{u"Data 1", u"a\\1", kRouteKindAnalyzer};
+const RouteEntry kOther{u"Other", u"o", 7};
+
+HWND List(HWND dialog) {
+    return GetDlgItem(dialog, IDC_ROUTE_LIST);
+}
+
+HWND Header(HWND dialog) {
+    return ListView_GetHeader(List(dialog));
+}
+
+bool HeaderOn(HWND dialog) {
+    HDITEMW item = {};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(Header(dialog), 0, &item);
+    return (item.fmt & HDF_CHECKED) != 0;
+}
+
+std::vector<bool> Ticks(HWND dialog) {
+    std::vector<bool> ticks;
+    for (int row = 0; row < ListView_GetItemCount(List(dialog)); ++row) {
+        ticks.push_back(ListView_GetCheckState(List(dialog), row) != 0);
+    }
+    return ticks;
+}
+
+std::u16string CellText(HWND dialog, int row, int column) {
+    wchar_t text[64] = {};
+    ListView_GetItemText(List(dialog), row, column, text, 64);
+    return std::u16string(text, text + wcslen(text));
+}
+
+std::u16string WindowText(HWND window) {
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return std::u16string(text, text + wcslen(text));
+}
+
+// A click on the header's check box, as the header reports it to the list.
+void ClickHeaderBox(HWND dialog) {
+    HDITEMW item = {};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(Header(dialog), 0, &item);
+    NMHEADERW notice = {};
+    notice.hdr.hwndFrom = Header(dialog);
+    notice.hdr.idFrom = GetDlgCtrlID(Header(dialog));
+    notice.hdr.code = HDN_ITEMSTATEICONCLICK;
+    notice.iItem = 0;
+    notice.pitem = &item;
+    SendMessageW(List(dialog), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+}
+
+void Tick(HWND dialog, int row, bool ticked) {
+    ListView_SetCheckState(List(dialog), row, ticked);
+}
+
+void Press(HWND dialog, int button) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+class SelectRoutesDlgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::HaveDisplay()) {
+            GTEST_SKIP() << "wine makes no windows without an X display";
+        }
+    }
+
+    // Runs the dialog on `entries`, handing it to `action` once it is shown.
+    bool Run(std::vector<RouteEntry>& entries, WhenModal::Action action) {
+        WhenModal answer({std::move(action)});
+        CSelectRoutesDlg dialog(entries);
+        const bool accepted = dialog.Run(nullptr);
+        EXPECT_EQ(answer.handled(), 1u);
+        return accepted;
+    }
+};
+
+TEST_F(SelectRoutesDlgTest, OpensWithRoutesTickedTextsAndColumnsFromTheListsWidth) {
+    std::vector<RouteEntry> entries = {kRouteA, kData, kOther};
+    const std::vector<RouteEntry> before = entries;
+    const bool accepted = Run(entries, [](HWND dialog) {
+        EXPECT_EQ(WindowText(dialog), u"Select Routes");
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDOK)), u"OK");
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDCANCEL)), u"Cancel");
+        EXPECT_EQ(Ticks(dialog), (std::vector<bool>{true, false, false}));
+        EXPECT_FALSE(HeaderOn(dialog));
+        EXPECT_EQ(CellText(dialog, 0, 1), u"Route A");
+        EXPECT_EQ(CellText(dialog, 0, 2), u"Route");
+        EXPECT_EQ(CellText(dialog, 1, 2), u"Analyzer");
+        EXPECT_EQ(CellText(dialog, 2, 2), u"");
+
+        RECT outer = {};
+        GetWindowRect(List(dialog), &outer);
+        const int width = outer.right - outer.left;
+        EXPECT_EQ(ListView_GetColumnWidth(List(dialog), 0), 25);
+        EXPECT_EQ(ListView_GetColumnWidth(List(dialog), 1), (width - 55) / 3 * 2);
+        EXPECT_EQ(ListView_GetColumnWidth(List(dialog), 2), (width - 55) / 3);
+        const DWORD extended = ListView_GetExtendedListViewStyle(List(dialog));
+        EXPECT_NE(extended & LVS_EX_CHECKBOXES, 0u);
+        EXPECT_NE(extended & LVS_EX_GRIDLINES, 0u);
+        EXPECT_NE(extended & LVS_EX_FULLROWSELECT, 0u);
+        EXPECT_NE(GetWindowLongW(Header(dialog), GWL_STYLE) & HDS_CHECKBOXES, 0);
+
+        // The keyboard starts in the list, on its first row.
+        EXPECT_EQ(GetFocus(), List(dialog));
+        EXPECT_EQ(ListView_GetNextItem(List(dialog), -1, LVNI_FOCUSED), 0);
+        EXPECT_EQ(ListView_GetNextItem(List(dialog), -1, LVNI_SELECTED), 0);
+
+        // Cancel after ticking leaves the caller's list as it was.
+        Tick(dialog, 1, true);
+        Tick(dialog, 0, false);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(entries, before);
+}
+
+TEST_F(SelectRoutesDlgTest, HeaderBoxAndRowsKeepInStep) {
+    std::vector<RouteEntry> entries = {kRouteA, kRouteB, kData};
+    std::vector<std::vector<bool>> seen;
+    std::vector<bool> headers;
+    const auto note = [&](HWND dialog) {
+        seen.push_back(Ticks(dialog));
+        headers.push_back(HeaderOn(dialog));
+    };
+    const bool accepted = Run(entries, [&](HWND dialog) {
+        ClickHeaderBox(dialog);  // on: every row ticked
+        note(dialog);
+        Tick(dialog, 1, false);  // one unticked: the header goes off
+        note(dialog);
+        Tick(dialog, 1, true);  // all ticked again: on
+        note(dialog);
+        ClickHeaderBox(dialog);  // off: every row unticked
+        note(dialog);
+        Tick(dialog, 0, true);
+        Press(dialog, IDOK);
+    });
+    const std::vector<std::vector<bool>> expected = {
+        {true, true, true}, {true, false, true}, {true, true, true}, {false, false, false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(headers, (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(entries, (std::vector<RouteEntry>{kRouteA}));
+}
+
+TEST_F(SelectRoutesDlgTest, OkKeepsTheTickedEntriesInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<RouteEntry> entries;
+        std::vector<std::pair<int, bool>> ticks;
+        std::vector<RouteEntry> kept;
+    };
+    const RouteEntry twinFirst{u"Twin", u"first", kRouteKindRoute};
+    const RouteEntry twinSecond{u"Twin", u"second", kRouteKindRoute};
+    const std::vector<Case> cases = {
+        {"routes only, as opened", {kRouteA, kRouteB}, {}, {kRouteA, kRouteB}},
+        {"data only, as opened", {kData, kData}, {}, {}},
+        {"data ticked, a route not",
+         {kRouteA, kData, kRouteB},
+         {{1, true}, {0, false}},
+         {kData, kRouteB}},
+        // Entries are matched by name and kind: the first of two alike goes.
+        {"twins, second unticked", {twinFirst, twinSecond}, {{1, false}}, {twinSecond}},
+        {"empty list", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<RouteEntry> entries = c.entries;
+        const bool accepted = Run(entries, [&](HWND dialog) {
+            for (const auto& [row, ticked] : c.ticks) {
+                Tick(dialog, row, ticked);
+            }
+            Press(dialog, IDOK);
+        });
+        EXPECT_TRUE(accepted) << c.name;
+        EXPECT_EQ(entries, c.kept) << c.name;
+    }
+}
+
+TEST_F(SelectRoutesDlgTest, SpaceTicksTheCurrentRowAndEnterIsOk) {
+    std::vector<RouteEntry> entries = {kRouteA, kRouteB};
+    std::vector<bool> afterSpace;
+    const bool accepted = Run(entries, [&](HWND dialog) {
+        test::PressKey(VK_SPACE);
+        // The posted keys pass through the dialog's loop before this message comes back.
+        PostMessageW(dialog, WM_NULL, 0, 0);
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0)) {
+            if (!IsDialogMessageW(dialog, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (message.message == WM_NULL && message.hwnd == dialog) {
+                break;
+            }
+        }
+        afterSpace = Ticks(dialog);
+        test::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(afterSpace, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(entries, (std::vector<RouteEntry>{kRouteB}));
+}
+
+}  // namespace
+}  // namespace wl

@@ -1,0 +1,40 @@
+#pragma once
+// Answers the modal dialogs that the code under test opens: a timer of the thread, which fires
+// inside their modal loops, hands each newly shown dialog in turn to the next action.
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+namespace wl::test {
+
+class WhenModal {
+  public:
+    using Action = std::function<void(HWND dialog)>;
+    explicit WhenModal(std::vector<Action> actions);
+    ~WhenModal();
+    WhenModal(const WhenModal&) = delete;
+    WhenModal& operator=(const WhenModal&) = delete;
+
+    // How many dialogs were handed to an action.
+    size_t handled() const { return next_; }
+
+  private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    void Poll();
+
+    static WhenModal* current_;
+    std::vector<Action> actions_;
+    size_t next_ = 0;
+    HWND last_ = nullptr;
+    UINT_PTR timer_;
+};
+
+// Posts a key to the window that has the keyboard focus, as a typed key reaches it.
+void PressKey(WORD virtualKey);
+
+// Whether windows can be made here: wine without an X display cannot.
+bool HaveDisplay();
+
+}  // namespace wl::test

@@ -1,0 +1,50 @@
+#pragma once
+// The route selection dialog (template 145): a list of routes and measured-data folders with a
+// check box per row and one in the list's header for all of them. OK removes the unticked
+// entries from the caller's list; Cancel leaves it. The rules live in
+// transfer/route_selection.h; the dialog shows them.
+
+#include <windows.h>
+
+#include <vector>
+
+#include "transfer/route_selection.h"
+
+namespace wl {
+
+class CSelectRoutesDlg : private RouteListControl {
+  public:
+    explicit CSelectRoutesDlg(std::vector<RouteEntry>& routes);
+
+    // Runs the dialog modally over `owner`: true after OK, false after Cancel.
+    bool Run(HWND owner);
+
+    // While the dialog runs.
+    HWND window() const { return window_; }
+    HWND list() const { return list_; }
+
+  private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+    void OnInitDialog();
+    void InsertColumns();
+    void FillList();
+    bool OnListNotify(const NMHDR& header);
+    bool OnHeaderNotify(const NMHDR& header);
+    bool HeaderChecked() const;
+    void WriteTick(size_t row, bool ticked) override;
+    void WriteHeaderCheck(bool on) override;
+
+    RouteSelection selection_;
+    HWND window_ = nullptr;
+    HWND list_ = nullptr;
+    HWND header_ = nullptr;
+    // Rows are being inserted: their reports are not the user's.
+    bool filling_ = false;
+    // Counts the reports a write produced, so that a write the control does not report is
+    // reported here.
+    int reports_ = 0;
+};
+
+}  // namespace wl
