@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Windows installer with wixl from a Windows build: wayload.exe and wayload-cli.exe
-# (stripped), the language files and the licence, installed into Program Files\Wayload
-# (packaging/windows/wayload.wxs). Leaves BUILD/wayload-VERSION-windows-x86_64.msi, or OUTPUT.
-# VERSION is the project's unless given (the install test makes a newer one to upgrade with).
+# (stripped), the language files and the licence, installed into Program Files\Wayload, and the
+# window icon for the uninstall entry (packaging/windows/wayload.wxs). Leaves
+# BUILD/wayload-VERSION-windows-x86_64.msi, or OUTPUT. VERSION is the project's unless given
+# (the install test makes a newer one to upgrade with).
 #
 #   build-msi.sh [--version X.Y.Z] [--output FILE.msi] BUILD
 set -euo pipefail
@@ -36,12 +37,21 @@ for program in win32/wayload.exe cli/wayload-cli.exe; do
     fi
 done
 
+# The program's icon for its entry among the installed programs, from the pictures the window
+# program was built with.
+pictures=$(sed -n 's/^WAYLOAD_PICTURES_DIR:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+if [ ! -f "$pictures/145.ico" ]; then
+    echo "build-msi.sh: no 145.ico in the pictures of $build ('$pictures')" >&2
+    exit 1
+fi
+
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 "$triple-strip" -o "$stage/wayload.exe" "$build/win32/wayload.exe"
 "$triple-strip" -o "$stage/wayload-cli.exe" "$build/cli/wayload-cli.exe"
 cp "$source_dir"/locale/languages/eng.lng "$source_dir"/locale/languages/deu.lng "$stage/"
 cp "$source_dir/LICENSE" "$stage/LICENSE.txt"
+cp "$pictures/145.ico" "$stage/wayload.ico"
 
 rm -f "$output"
 # wixl takes the files' sources relative to the folder it runs in, never absolute.

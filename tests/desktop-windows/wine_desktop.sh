@@ -36,7 +36,6 @@ desktop_start() {
     desktop_pids+=($!)
     poll 10 "openbox on $DISPLAY" window_manager_runs
     mkdir -p "$shots"
-    shot_count=0
 }
 
 window_manager_runs() {
@@ -67,11 +66,11 @@ poll() {
     done
 }
 
-# shot NAME: the whole screen into $shots/NN-NAME.png; prints the path.
+# shot NAME: the whole screen into $shots/NN-NAME.png, numbered in the order taken (also when
+# taken in a subshell); prints the path.
 shot() {
-    shot_count=$((shot_count + 1))
     local path
-    path=$shots/$(printf '%02d' "$shot_count")-$1.png
+    path=$shots/$(printf '%02d' $(($(ls "$shots" | wc -l) + 1)))-$1.png
     xwd -root -silent | convert xwd:- "$path"
     echo "$path"
 }
