@@ -87,11 +87,14 @@ main=$(wait_window "$main_window")
 sleep 2
 echo "first start: the language asked, the main window: $(shot main-window)"
 
-# The demo analyzer's download: the download button by Tab and Enter, every route taken, the
-# export file's path typed into the save dialog.
+# The demo analyzer's download: the download button by Tab and Enter; the routes come ticked,
+# the measured data below them not: Down to each data row and Space ticks it (the header's box
+# takes no focus); the export file's path typed into the save dialog.
 keys "$main" Tab Return
 selection=$(wait_window '^Select Routes$')
 shot route-selection >/dev/null
+keys "$selection" Down Down Down space Down space
+shot all-rows-ticked >/dev/null
 keys "$selection" Return
 wait_gone "$selection" "the route selection"
 save=$(wait_window '^Save As$')
@@ -106,8 +109,9 @@ wait_gone "$closing" "the download's closing message"
 [ -f exports/week.rdx ] || fail "no export file exports/week.rdx"
 cli verify "$(windows_path exports/week.rdx)" >/dev/null || fail "the export file does not verify"
 exported=$(projects exports/week.rdx)
-for folder in "North hall fans" "Cooling pumps" "Compressor line B"; do
-    grep -q " $folder\$" <<<"$exported" || fail "the export lacks the route $folder: $exported"
+for folder in "North hall fans" "Cooling pumps" "Compressor line B" \
+    "North hall fans 2026-12-09" "Cooling pumps 2026-12-10"; do
+    grep -q " $folder\$" <<<"$exported" || fail "the export lacks the folder $folder: $exported"
 done
 echo "download: the export file holds $(wc -l <<<"$exported") folders of the demo analyzer"
 
@@ -150,13 +154,41 @@ wait_gone "$selection" "the German route selection"
 end_program "$main"
 echo "German: the language menu switched the window and the route selection"
 
+# Samples the progress strip until the transfer's closing message comes: its grey bar grows, and
+# the main window below it stays painted meanwhile. The first and the last sample are kept.
+sample_strip() {
+    local limit=$(($(now_ms) + 60000)) strip samples=() picture left top width height
+    local main_left main_top main_width main_height
+    while [ -z "$(find_window "$message_box")" ] && [ "$(now_ms)" -lt "$limit" ]; do
+        strip=$(find_strip)
+        if [ -n "$strip" ]; then
+            picture=$work/strip-${#samples[@]}.png
+            xwd -root -silent | convert xwd:- "$picture"
+            read -r left top width height <<<"$(window_geometry "$strip")"
+            samples+=("$(pixels_of 'rgb(200,200,200)' "$picture" "$left" "$top" "$width" "$height")")
+            read -r main_left main_top main_width main_height <<<"$(window_geometry "$main")"
+            [ "$(colours_in "$picture" "$main_left" "$main_top" "$main_width" 60)" -ge 16 ] ||
+                fail "the main window's buttons are not painted under the strip: $picture"
+        fi
+        sleep 0.2
+    done
+    [ "${#samples[@]}" -ge 2 ] || fail "the strip was seen ${#samples[@]} times: $(shot no-strip)"
+    cp "$work/strip-0.png" "$(shot strip-first)"
+    cp "$picture" "$(shot strip-last)"
+    [ "${samples[-1]}" -gt "${samples[0]}" ] ||
+        fail "the strip's bar did not grow: grey pixels ${samples[*]}"
+    echo "the strip, sampled ${#samples[@]} times: grey pixels ${samples[*]}"
+}
+
 # The serial download through the COM-port driver: the Linux simulator on a pseudo-terminal
-# that the prefix's dosdevices/com120 link maps as COM120, found by WAYLOAD_PORT.
+# that the prefix's dosdevices/com120 link maps as COM120, found by WAYLOAD_PORT. It carries its
+# bytes no faster than its line allows, so that the download lasts a few seconds: the progress
+# strip is sampled meanwhile.
 dosdevices=$WINEPREFIX/dosdevices
 head -c 5000 /dev/urandom >route.bdl
-head -c 200000 /dev/urandom >data.bdl
-"$sim" --description T7300-IV --route route.bdl --data data.bdl --link "$dosdevices/com120" \
-    >sim.log 2>&1 &
+head -c 600000 /dev/urandom >data.bdl
+"$sim" --description T7300-IV --route route.bdl --data data.bdl --paced \
+    --link "$dosdevices/com120" >sim.log 2>&1 &
 desktop_pids+=($!)
 poll 10 "the simulator's COM120" test -L "$dosdevices/com120"
 WAYLOAD_PORT=T7300-IV=COM120 start_program
@@ -167,7 +199,10 @@ keys "$main" Tab Return
 save=$(wait_window '^(Save As|Speichern unter)$')
 type_text "$save" "$(windows_path "$work/exports")\\serial.rvx"
 keys "$save" Return
+started=$(now_ms)
+sample_strip
 closing=$(wait_window "$message_box" 60)
+echo "serial download of $(stat -c %s data.bdl) bytes in $(($(now_ms) - started)) ms"
 shot serial-closing >/dev/null
 keys "$closing" Return
 wait_gone "$closing" "the serial download's closing message"

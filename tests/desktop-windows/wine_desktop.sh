@@ -29,7 +29,9 @@ desktop_start() {
     done
     [ -n "$number" ] || fail "the displays :67 to :69 are all taken"
     export DISPLAY=:$number
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: else the server resets as its last client leaves, and a client connecting then
+    # (openbox, just after the poll's xdpyinfo) finds no display.
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     desktop_pids+=($!)
     poll 10 "the X server on $DISPLAY" xdpyinfo
     openbox >"$work/openbox.log" 2>&1 &
@@ -60,7 +62,7 @@ poll() {
     shift 2
     until "$@" >/dev/null 2>&1; do
         if [ "$(now_ms)" -ge "$limit" ]; then
-            fail "$what did not come within $seconds s"
+            fail "$what did not come within $seconds s; $(tail -n 3 "$work"/*.log 2>/dev/null)"
         fi
         sleep 0.1
     done
@@ -130,6 +132,32 @@ keys() {
 type_text() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
     xdotool type --clearmodifiers --delay 30 "$2"
+}
+
+# find_strip: the id of a shown window of wayload.exe's (wine names the class after the program)
+# without a name that is 600 pixels wide with its frame: X has its client area, some pixels
+# narrower.
+find_strip() {
+    local id
+    for id in $(xwininfo -root -tree | awk '/\(has no name\): \("wayload.exe" "wayload.exe"\)/ {
+            split($7, size, "x"); if (size[1] > 580 && size[1] <= 600) print $1 }'); do
+        if is_shown "$id"; then
+            echo "$id"
+            return 0
+        fi
+    done
+}
+
+# pixels_of COLOUR FILE LEFT TOP WIDTH HEIGHT: how many pixels of the picture's rectangle have
+# exactly the colour ("rgb(200,200,200)").
+pixels_of() {
+    convert "$2" -crop "$5x$6+$3+$4" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# colours_in FILE LEFT TOP WIDTH HEIGHT: how many colours the picture's rectangle shows.
+colours_in() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:
 }
 
 # window_geometry ID: "LEFT TOP WIDTH HEIGHT" of the window on the screen, as the X server has
