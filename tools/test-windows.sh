@@ -23,7 +23,8 @@ if [ -z "${DISPLAY:-}" ]; then
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
         display=$((display + 1))
     done
-    Xvfb ":$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    # -noreset: else the server resets as its last client leaves, and openbox may find none.
+    Xvfb ":$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=:$display
     for _ in $(seq 50); do
