@@ -55,6 +55,8 @@ cp "$pictures/145.ico" "$stage/wayload.ico"
 
 rm -f "$output"
 # wixl takes the files' sources relative to the folder it runs in, never absolute.
-(cd "$stage" && wixl --arch x64 -D "Version=$version" -D Stage=. -o "$output" \
+IFS=. read -r major minor patch <<<"$version"
+(cd "$stage" && wixl --arch x64 -D "Version=$version" \
+    -D "UpgradeBelow=$major.$minor.$((patch + 1))" -D Stage=. -o "$output" \
     "$source_dir/packaging/windows/wayload.wxs")
 echo "$output"

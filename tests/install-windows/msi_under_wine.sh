@@ -37,6 +37,7 @@ newer=$major.$minor.$((patch + 1))
 bash "$source_dir/tools/build-msi.sh" --output "$work/wayload.msi" "$build" >/dev/null
 bash "$source_dir/tools/build-msi.sh" --version "$newer" --output "$work/wayload-newer.msi" \
     "$build" >/dev/null
+bash "$source_dir/tools/build-msi.sh" --output "$work/wayload-rebuilt.msi" "$build" >/dev/null
 echo "wayload.msi: $(stat -c %s wayload.msi) bytes"
 
 # Each build is a product of its own; the upgrade code, by which the newer finds the older, stays.
@@ -44,8 +45,8 @@ property() {
     msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'
 }
 [ "$(property wayload.msi ProductVersion)" = "$version" ] || fail "ProductVersion of wayload.msi"
-[ "$(property wayload.msi ProductCode)" != "$(property wayload-newer.msi ProductCode)" ] ||
-    fail "both packages have the product code $(property wayload.msi ProductCode)"
+[ "$(property wayload.msi ProductCode)" != "$(property wayload-rebuilt.msi ProductCode)" ] ||
+    fail "both builds have the product code $(property wayload.msi ProductCode)"
 [ "$(property wayload.msi UpgradeCode)" = "$(property wayload-newer.msi UpgradeCode)" ] ||
     fail "the packages' upgrade codes differ"
 
@@ -110,6 +111,14 @@ head -c 3000 /dev/urandom >tree/Route/route.bdl
 cli extract route.rvi back >/dev/null || fail "extract with the installed program"
 cmp tree/Route/route.bdl back/Route/route.bdl || fail "the extracted block differs"
 echo "the installed wayload-cli.exe packs and extracts"
+
+# A rebuild of the same version replaces the install: its product code is now the one entered.
+msiexec /i wayload-rebuilt.msi
+check_installed "$version"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+wine reg query "$uninstall_key\\$(property wayload-rebuilt.msi ProductCode)" >/dev/null 2>&1 ||
+    fail "the rebuild's uninstall entry is missing"
+echo "a rebuild of $version replaced the install of $version"
 
 msiexec /i wayload-newer.msi
 check_installed "$newer"
