@@ -6,7 +6,9 @@
 # instrument on a pseudo-terminal that wine maps as a COM port, which wayload-cli.exe and the
 # COM-port driver's tests download from and upload into. The window program's tests create real
 # windows: without a DISPLAY they get an Xvfb with openbox of their own (every window that closes
-# costs wine 2 s without a window manager), stopped when the tests end.
+# costs wine 2 s without a window manager), stopped when the tests end. The installer's test and
+# the end-to-end run of the installed window program make their own prefixes, and the latter its
+# own display (one of :67 to :69).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-windows.sh
