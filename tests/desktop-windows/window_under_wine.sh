@@ -71,6 +71,21 @@ end_program() {
     wait "$program_pid" || true
 }
 
+# wait_found MAIN: waits until the main window's buttons show an instrument's pictures, in
+# colour (the disabled ones are grey): the poll has found it and the buttons take keys.
+wait_found() {
+    local limit=$(($(now_ms) + 30000)) picture=$work/found.png left top width height
+    while :; do
+        xwd -root -silent | convert xwd:- "$picture"
+        read -r left top width height <<<"$(window_geometry "$1")"
+        if [ "$(coloured_pixels "$picture" "$left" "$top" "$width" "$height")" -ge 100 ]; then
+            return 0
+        fi
+        [ "$(now_ms)" -lt "$limit" ] || fail "no instrument was found within 30 s: $(shot not-found)"
+        sleep 0.2
+    done
+}
+
 # The projects of a container, one "type name" line each.
 projects() {
     cli list "$(windows_path "$1")" | cut -f1,2 | tr '\t' ' '
@@ -84,7 +99,7 @@ shot language-dialog >/dev/null
 keys "$language" e Return
 wait_gone "$language" "the language dialog"
 main=$(wait_window "$main_window")
-sleep 2
+wait_found "$main"
 echo "first start: the language asked, the main window: $(shot main-window)"
 
 # The demo analyzer's download: the download button by Tab and Enter; the routes come ticked,
@@ -193,7 +208,7 @@ desktop_pids+=($!)
 poll 10 "the simulator's COM120" test -L "$dosdevices/com120"
 WAYLOAD_PORT=T7300-IV=COM120 start_program
 main=$(wait_window "$main_window")
-sleep 2
+wait_found "$main"
 shot main-window-serial >/dev/null
 keys "$main" Tab Return
 save=$(wait_window '^(Save As|Speichern unter)$')

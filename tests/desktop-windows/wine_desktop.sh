@@ -155,6 +155,13 @@ pixels_of() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# coloured_pixels FILE LEFT TOP WIDTH HEIGHT: how many pixels of the picture's rectangle are of
+# a clear colour (saturation above a half), not white, grey or black.
+coloured_pixels() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace HSL -channel G -separate +channel \
+        -threshold 50% -format '%[fx:round(mean*w*h)]' info:
+}
+
 # colours_in FILE LEFT TOP WIDTH HEIGHT: how many colours the picture's rectangle shows.
 colours_in() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:
