@@ -4,9 +4,9 @@
 # fresh prefix, started with --demo; the first start asks for the language, answered by keys; the
 # demo analyzer's download through the route selection and the save dialog with a typed path
 # (the export file holds the analyzer's folders); the upload of a route file whose overwrite
-# question is answered with a pointer click; German from the language menu; and a download from
-# the Linux build's simulated serial instrument through a COM port that wine maps onto its
-# pseudo-terminal. Screenshots of every step stay in the build folder. Exits 77 (skipped) when
+# question is answered with a pointer click; German from the language menu; and, started from
+# the Start-menu shortcut, a download from the Linux build's simulated serial instrument through
+# a COM port that wine maps onto its pseudo-terminal, with the progress strip sampled. Screenshots of every step stay in the build folder. Exits 77 (skipped) when
 # there is no Linux simulator.
 #
 #   window_under_wine.sh SOURCE_DIR WINDOWS_BUILD LINUX_BUILD
@@ -56,6 +56,15 @@ windows_path() {
 program_pid=
 start_program() {
     wine "$program" "$@" >>"$work/wayload.log" 2>&1 &
+    program_pid=$!
+    desktop_pids+=("$program_pid")
+}
+# Starts the program as the operator does, from the Start menu's shortcut the package made.
+start_from_shortcut() {
+    local shortcut
+    shortcut=$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Wayload.lnk' | head -n 1)
+    [ -n "$shortcut" ] || fail "the package made no Start-menu shortcut"
+    wine start /wait /unix "$shortcut" >>"$work/wayload.log" 2>&1 &
     program_pid=$!
     desktop_pids+=("$program_pid")
 }
@@ -195,8 +204,9 @@ sample_strip() {
     echo "the strip, sampled ${#samples[@]} times: grey pixels ${samples[*]}"
 }
 
-# The serial download through the COM-port driver: the Linux simulator on a pseudo-terminal
-# that the prefix's dosdevices/com120 link maps as COM120, found by WAYLOAD_PORT. It carries its
+# The serial download through the COM-port driver, with the program started from its Start-menu
+# shortcut: the Linux simulator on a pseudo-terminal that the prefix's dosdevices/com120 link
+# maps as COM120, found by WAYLOAD_PORT. It carries its
 # bytes no faster than its line allows, so that the download lasts a few seconds: the progress
 # strip is sampled meanwhile.
 dosdevices=$WINEPREFIX/dosdevices
@@ -206,7 +216,7 @@ head -c 600000 /dev/urandom >data.bdl
     --link "$dosdevices/com120" >sim.log 2>&1 &
 desktop_pids+=($!)
 poll 10 "the simulator's COM120" test -L "$dosdevices/com120"
-WAYLOAD_PORT=T7300-IV=COM120 start_program
+WAYLOAD_PORT=T7300-IV=COM120 start_from_shortcut
 main=$(wait_window "$main_window")
 wait_found "$main"
 shot main-window-serial >/dev/null
