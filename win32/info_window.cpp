@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "win32/paint_pump.h"
+#include "win32/wide_text.h"
 
 namespace wl {
 namespace {
@@ -13,10 +14,6 @@ constexpr uint32_t kRepaintInterval = 50;
 constexpr int kTextMargin = 5;
 constexpr int kFontHeight = 12;
 constexpr wchar_t kClassName[] = L"WayloadProgressStrip";
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 void RegisterStripClass() {
     static const bool registered = [] {
@@ -112,6 +109,11 @@ CMyInfoWindow::~CMyInfoWindow() {
         DestroyWindow(window_);
     }
     --openCount_;
+    // What the strip covered is painted again before the transfer goes on to its message.
+    if (owner_ != nullptr) {
+        UpdateWindow(owner_);
+    }
+    DispatchPendingPaint();
     DeleteObject(font_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "locale/string_table.h"
 #include "win32/resources/select_routes_ids.h"
+#include "win32/wide_text.h"
 
 namespace wl {
 namespace {
@@ -14,10 +15,6 @@ constexpr int kCheckColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kKindColumn = 2;
 constexpr UINT_PTR kListSubclassId = 1;
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 wchar_t* MutableWide(const std::u16string& text) {
     // The list view copies the text; its structures only lack the const.
@@ -106,6 +103,7 @@ void CSelectRoutesDlg::OnInitDialog() {
     SetWindowLongPtrW(header_, GWL_STYLE, GetWindowLongPtrW(header_, GWL_STYLE) | HDS_CHECKBOXES);
     SetWindowSubclass(list_, &ListProc, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
+    CentreOverOwner();
     filling_ = true;
     InsertColumns();
     FillList();
@@ -119,6 +117,25 @@ void CSelectRoutesDlg::OnInitDialog() {
         SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
     }
     SetFocus(list_);
+}
+
+void CSelectRoutesDlg::CentreOverOwner() {
+    // Over the main window, as the other dialogs of a transfer open; on the screen without one.
+    HWND owner = GetWindow(window_, GW_OWNER);
+    RECT area = {};
+    if (owner == nullptr || !GetWindowRect(owner, &area)) {
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        area = monitor.rcWork;
+    }
+    RECT dialog = {};
+    GetWindowRect(window_, &dialog);
+    const int width = dialog.right - dialog.left;
+    const int height = dialog.bottom - dialog.top;
+    SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CSelectRoutesDlg::InsertColumns() {
@@ -183,13 +200,20 @@ bool CSelectRoutesDlg::OnHeaderNotify(const NMHDR& header) {
     if (notice.iItem != kCheckColumn) {
         return false;
     }
-    if (header.code == HDN_ITEMSTATEICONCLICK) {
-        // The user's click on the box: switched here, and reported below like any write.
-        HDITEMW item = {};
-        item.mask = HDI_FORMAT;
-        SendMessageW(header_, HDM_GETITEMW, kCheckColumn, reinterpret_cast<LPARAM>(&item));
-        item.fmt ^= HDF_CHECKED;
-        SendMessageW(header_, HDM_SETITEMW, kCheckColumn, reinterpret_cast<LPARAM>(&item));
+    const bool clicked = header.code == HDN_ITEMSTATEICONCLICK || header.code == HDN_ITEMCLICKW ||
+                         header.code == HDN_ITEMCLICKA;
+    if (clicked) {
+        // A click on the box, or beside it in its narrow column (wine's header has no box to
+        // click): one switch per click, whichever of the two reports the header sends for it.
+        const bool boxReport = header.code == HDN_ITEMSTATEICONCLICK;
+        const LONG clickTime = GetMessageTime();
+        const bool twin = clickTime == lastHeaderClick_.time && boxReport != lastHeaderClick_.box;
+        lastHeaderClick_ = {clickTime, boxReport};
+        if (twin) {
+            return true;
+        }
+        // Switched here, and reported like any write.
+        WriteHeaderCheck(!HeaderChecked());
         return true;
     }
     const bool changed = header.code == HDN_ITEMCHANGEDW || header.code == HDN_ITEMCHANGEDA;

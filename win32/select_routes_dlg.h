@@ -28,6 +28,7 @@ class CSelectRoutesDlg : private RouteListControl {
     static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR self);
     void OnInitDialog();
+    void CentreOverOwner();
     void InsertColumns();
     void FillList();
     bool OnListNotify(const NMHDR& header);
@@ -45,6 +46,13 @@ class CSelectRoutesDlg : private RouteListControl {
     // Counts the reports a write produced, so that a write the control does not report is
     // reported here.
     int reports_ = 0;
+    // The last click on the header's box: the header may report one click twice, once as a
+    // click on its box and once as a click on its item, at the same message time.
+    struct HeaderClick {
+        LONG time = -1;
+        bool box = false;
+    };
+    HeaderClick lastHeaderClick_;
 };
 
 }  // namespace wl

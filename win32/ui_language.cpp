@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "win32/wide_text.h"
+
 namespace wl {
 namespace {
 
@@ -16,7 +18,7 @@ unsigned short LanguageIdOf(const std::u16string& locale) {
         return 0;
     }
     // The language files write "de_AT" as translations are named; Windows writes "de-AT".
-    std::wstring name(locale.begin(), locale.end());
+    std::wstring name = Wide(locale);
     std::replace(name.begin(), name.end(), L'_', L'-');
     const LCID lcid = LocaleNameToLCID(name.c_str(), 0);
     if (lcid == 0 || lcid == LOCALE_CUSTOM_UNSPECIFIED) {

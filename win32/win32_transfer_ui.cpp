@@ -12,16 +12,13 @@
 #include "win32/no_by_default.h"
 #include "win32/select_routes_dlg.h"
 #include "win32/ui_language.h"
+#include "win32/wide_text.h"
 
 namespace wl {
 namespace {
 
 // Room for a long path (\\?\ and all), which the chooser may return.
 constexpr size_t kChosenPathCapacity = 32768;
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 UINT IconOf(MessageIcon icon) {
     switch (icon) {
@@ -52,7 +49,7 @@ std::u16string DocumentsFolder() {
     std::u16string folder;
     wchar_t* found = nullptr;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &found))) {
-        folder = reinterpret_cast<const char16_t*>(found);
+        folder = FromWide(found);
     }
     CoTaskMemFree(found);
     return folder;

@@ -58,18 +58,23 @@ std::u16string WindowText(HWND window) {
     return std::u16string(text, text + wcslen(text));
 }
 
-// A click on the header's check box, as the header reports it to the list.
-void ClickHeaderBox(HWND dialog) {
+// A click on the header, as the header reports it to the list: on item 0's check box
+// (HDN_ITEMSTATEICONCLICK) or on an item (HDN_ITEMCLICK).
+void ClickHeader(HWND dialog, UINT code, int column) {
     HDITEMW item = {};
     item.mask = HDI_FORMAT;
-    Header_GetItem(Header(dialog), 0, &item);
+    Header_GetItem(Header(dialog), column, &item);
     NMHEADERW notice = {};
     notice.hdr.hwndFrom = Header(dialog);
     notice.hdr.idFrom = GetDlgCtrlID(Header(dialog));
-    notice.hdr.code = HDN_ITEMSTATEICONCLICK;
-    notice.iItem = 0;
+    notice.hdr.code = code;
+    notice.iItem = column;
     notice.pitem = &item;
     SendMessageW(List(dialog), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+}
+
+void ClickHeaderBox(HWND dialog) {
+    ClickHeader(dialog, HDN_ITEMSTATEICONCLICK, 0);
 }
 
 void Tick(HWND dialog, int row, bool ticked) {
@@ -129,6 +134,12 @@ TEST_F(SelectRoutesDlgTest, OpensWithRoutesTickedTextsAndColumnsFromTheListsWidt
         EXPECT_EQ(GetFocus(), List(dialog));
         EXPECT_EQ(ListView_GetNextItem(List(dialog), -1, LVNI_FOCUSED), 0);
         EXPECT_EQ(ListView_GetNextItem(List(dialog), -1, LVNI_SELECTED), 0);
+        // Tab goes round the list, OK and Cancel.
+        HWND ok = GetDlgItem(dialog, IDOK);
+        HWND cancel = GetDlgItem(dialog, IDCANCEL);
+        EXPECT_EQ(GetNextDlgTabItem(dialog, List(dialog), FALSE), ok);
+        EXPECT_EQ(GetNextDlgTabItem(dialog, ok, FALSE), cancel);
+        EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), List(dialog));
 
         // Cancel after ticking leaves the caller's list as it was.
         Tick(dialog, 1, true);
@@ -165,6 +176,25 @@ TEST_F(SelectRoutesDlgTest, HeaderBoxAndRowsKeepInStep) {
     EXPECT_EQ(headers, (std::vector<bool>{true, false, true, false}));
     EXPECT_TRUE(accepted);
     EXPECT_EQ(entries, (std::vector<RouteEntry>{kRouteA}));
+}
+
+TEST_F(SelectRoutesDlgTest, OneClickOnTheCheckColumnSwitchesTheHeaderOnce) {
+    std::vector<RouteEntry> entries = {kRouteA, kData};
+    std::vector<bool> headers;
+    Run(entries, [&](HWND dialog) {
+        // A click on the item beside the box (wine's header draws none) switches it too.
+        ClickHeader(dialog, HDN_ITEMCLICKW, 0);
+        headers.push_back(HeaderOn(dialog));
+        // The same click reported as a click on the box as well: still one switch.
+        ClickHeader(dialog, HDN_ITEMCLICKW, 0);
+        ClickHeader(dialog, HDN_ITEMSTATEICONCLICK, 0);
+        headers.push_back(HeaderOn(dialog));
+        // The other columns' titles switch nothing.
+        ClickHeader(dialog, HDN_ITEMCLICKW, 1);
+        headers.push_back(HeaderOn(dialog));
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(headers, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(SelectRoutesDlgTest, OkKeepsTheTickedEntriesInTheirOrder) {
@@ -204,7 +234,7 @@ TEST_F(SelectRoutesDlgTest, SpaceTicksTheCurrentRowAndEnterIsOk) {
     std::vector<RouteEntry> entries = {kRouteA, kRouteB};
     std::vector<bool> afterSpace;
     const bool accepted = Run(entries, [&](HWND dialog) {
-        test::PressKey(VK_SPACE);
+        test::PressKey(dialog, VK_SPACE);
         // The posted keys pass through the dialog's loop before this message comes back.
         PostMessageW(dialog, WM_NULL, 0, 0);
         MSG message;
@@ -218,7 +248,7 @@ TEST_F(SelectRoutesDlgTest, SpaceTicksTheCurrentRowAndEnterIsOk) {
             }
         }
         afterSpace = Ticks(dialog);
-        test::PressKey(VK_RETURN);
+        test::PressKey(dialog, VK_RETURN);
     });
     EXPECT_EQ(afterSpace, (std::vector<bool>{false, true}));
     EXPECT_TRUE(accepted);

@@ -75,8 +75,8 @@ TEST_F(Win32TransferUiTest, QuestionsAnswerNoUnlessYesIsChosen) {
         MessageAnswer expected;
     };
     const std::vector<Case> cases = {
-        {"Enter", [](HWND) { test::PressKey(VK_RETURN); }, MessageAnswer::kNo},
-        {"Escape", [](HWND) { test::PressKey(VK_ESCAPE); }, MessageAnswer::kNo},
+        {"Enter", [](HWND box) { test::PressKey(box, VK_RETURN); }, MessageAnswer::kNo},
+        {"Escape", [](HWND box) { test::PressKey(box, VK_ESCAPE); }, MessageAnswer::kNo},
         {"close box", [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); },
          MessageAnswer::kNo},
         {"Yes clicked",
@@ -108,7 +108,7 @@ TEST_F(Win32TransferUiTest, MessagesAreAnsweredWithOk) {
         bool hasNo = true;
         WhenModal answer({[&](HWND box) {
             hasNo = GetDlgItem(box, IDNO) != nullptr;
-            test::PressKey(key);
+            test::PressKey(box, key);
         }});
         EXPECT_EQ(ui.ShowMessage({u"Routes saved", u"Wayload"}), MessageAnswer::kOk);
         EXPECT_FALSE(hasNo);
@@ -172,7 +172,7 @@ TEST_F(Win32TransferUiTest, OverwriteQuestionDefaultsToNo) {
     WhenModal kept({[&](HWND chooser) { TypeAndAccept(chooser, existing); },
                     [&](HWND question) {
                         asked = GetDlgItem(question, IDNO) != nullptr;
-                        test::PressKey(VK_RETURN);
+                        test::PressKey(question, VK_RETURN);
                     },
                     [&](HWND chooser) { Cancel(chooser); }});
     EXPECT_FALSE(ui.ChooseFileToSave(kExportFilter).has_value());
@@ -207,7 +207,7 @@ TEST_F(Win32TransferUiTest, OpenChooserTakesAnExistingFileOnly) {
     WhenModal missing({[&](HWND chooser) { TypeAndAccept(chooser, routes / "month.rdi"); },
                        [&](HWND message) {
                            refused = GetDlgItem(message, IDNO) == nullptr;
-                           test::PressKey(VK_RETURN);
+                           test::PressKey(message, VK_RETURN);
                        },
                        [&](HWND chooser) { Cancel(chooser); }});
     EXPECT_FALSE(ui.ChooseFileToOpen(kRouteFilter).has_value());

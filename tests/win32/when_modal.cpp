@@ -66,8 +66,11 @@ void WhenModal::Poll() {
     actions_[next_++](search.found);
 }
 
-void PressKey(WORD virtualKey) {
+void PressKey(HWND dialog, WORD virtualKey) {
     HWND focus = GetFocus();
+    if (focus == nullptr || (focus != dialog && !IsChild(dialog, focus))) {
+        focus = dialog;
+    }
     PostMessageW(focus, WM_KEYDOWN, virtualKey, 1);
     PostMessageW(focus, WM_KEYUP, virtualKey, 1 | (1u << 30) | (1u << 31));
 }

@@ -31,8 +31,10 @@ class WhenModal {
     UINT_PTR timer_;
 };
 
-// Posts a key to the window that has the keyboard focus, as a typed key reaches it.
-void PressKey(WORD virtualKey);
+// Posts a key to the control of `dialog` that has the keyboard focus, as a typed key reaches it;
+// to the dialog itself when none has it (another program's window is active), whose dialog
+// manager then takes Enter and Escape alike.
+void PressKey(HWND dialog, WORD virtualKey);
 
 // Whether windows can be made here: wine without an X display cannot.
 bool HaveDisplay();
