@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer under wine, in a fresh prefix of its own: tools/build-msi.sh makes it
-# from this build's programs (and a second one of a higher version); msiexec installs it
-# silently into Program Files\Wayload with a Start-menu shortcut and an uninstall entry, the
-# installed wayload-cli.exe packs and extracts, the newer package
-# replaces the older one, and msiexec /x leaves nothing behind.
+# from this build's programs, with a rebuild of the same version and a package of a higher one;
+# msiexec installs it silently into Program Files\Wayload with a Start-menu shortcut and an
+# uninstall entry, the installed wayload-cli.exe packs and extracts, the rebuild and then the
+# newer package each replace the install, the older one refuses to go over the newer, and
+# msiexec /x leaves nothing behind.
 #
 #   msi_under_wine.sh SOURCE_DIR WINDOWS_BUILD
 set -euo pipefail
@@ -24,11 +25,11 @@ fail() {
     exit 1
 }
 
-seconds_since() {
-    echo "$(($(date +%s%N) / 1000000 - $1))" | sed -E 's/([0-9]{3})$/.\1/; s/^\./0./'
-}
 now_ms() {
     echo $(($(date +%s%N) / 1000000))
+}
+seconds_since() {
+    awk -v ms=$(($(now_ms) - $1)) 'BEGIN { printf "%.1f", ms / 1000 }'
 }
 
 version=$(sed -n 's/^project(wayload VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
