@@ -182,7 +182,7 @@ echo "German: the language menu switched the window and the route selection"
 # the main window below it stays painted meanwhile. The first and the last sample are kept.
 sample_strip() {
     local limit=$(($(now_ms) + 60000)) strip samples=() picture left top width height
-    local main_left main_top main_width main_height
+    local main_left main_top main_width
     while [ -z "$(find_window "$message_box")" ] && [ "$(now_ms)" -lt "$limit" ]; do
         strip=$(find_strip)
         if [ -n "$strip" ]; then
@@ -190,7 +190,7 @@ sample_strip() {
             xwd -root -silent | convert xwd:- "$picture"
             read -r left top width height <<<"$(window_geometry "$strip")"
             samples+=("$(pixels_of 'rgb(200,200,200)' "$picture" "$left" "$top" "$width" "$height")")
-            read -r main_left main_top main_width main_height <<<"$(window_geometry "$main")"
+            read -r main_left main_top main_width _ <<<"$(window_geometry "$main")"
             [ "$(colours_in "$picture" "$main_left" "$main_top" "$main_width" 60)" -ge 16 ] ||
                 fail "the main window's buttons are not painted under the strip: $picture"
         fi
