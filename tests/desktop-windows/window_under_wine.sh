@@ -85,7 +85,7 @@ end_program() {
 wait_found() {
     local limit=$(($(now_ms) + 30000)) picture=$work/found.png left top width height
     while :; do
-        xwd -root -silent | convert xwd:- "$picture"
+        xwd -root -screen -silent | convert xwd:- "$picture"
         read -r left top width height <<<"$(window_geometry "$1")"
         if [ "$(coloured_pixels "$picture" "$left" "$top" "$width" "$height")" -ge 100 ]; then
             return 0
@@ -187,7 +187,7 @@ sample_strip() {
         strip=$(find_strip)
         if [ -n "$strip" ]; then
             picture=$work/strip-${#samples[@]}.png
-            xwd -root -silent | convert xwd:- "$picture"
+            xwd -root -screen -silent | convert xwd:- "$picture"
             read -r left top width height <<<"$(window_geometry "$strip")"
             samples+=("$(pixels_of 'rgb(200,200,200)' "$picture" "$left" "$top" "$width" "$height")")
             read -r main_left main_top main_width _ <<<"$(window_geometry "$main")"

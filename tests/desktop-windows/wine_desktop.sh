@@ -73,7 +73,7 @@ poll() {
 shot() {
     local path
     path=$shots/$(printf '%02d' $(($(ls "$shots" | wc -l) + 1)))-$1.png
-    xwd -root -silent | convert xwd:- "$path"
+    xwd -root -screen -silent | convert xwd:- "$path"
     echo "$path"
 }
 
