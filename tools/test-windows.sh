@@ -42,4 +42,9 @@ fi
 # (A server that is running already stays up while the tests keep starting.)
 wineserver -p 60 || true
 wayload_wine_prefix
+# Wine's own processes (services, and on a display the desktop's explorer) start with the first
+# program and live on with the server, holding the output that program had. Started here, they
+# hold nothing of ctest's: else ctest waits for the end of a test program's output until its
+# time-out, long after the program itself ended.
+wine cmd /c exit >/dev/null 2>&1 || true
 ctest --test-dir build-windows --output-on-failure -j2

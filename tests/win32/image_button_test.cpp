@@ -91,6 +91,21 @@ TEST_F(ImageButtonTest, DrawsThePictureOfItsStateUnmovedWhilePressed) {
     EXPECT_EQ(disabled.count(0x0000FF), 0);
 }
 
+TEST_F(ImageButtonTest, APictureLargerThanTheFaceIsCutNotScaled) {
+    ::SetWindowPos(window, nullptr, 0, 0, 60, 20, SWP_NOMOVE | SWP_NOZORDER);
+    ::GetClientRect(window, &face);
+    // The left half blue, the right half green: centred, 10 pixels of each half stick out.
+    button.SetPicture(PictureSlot::kEnabled,
+                      test::MakePicture(kPictureWidth, kPictureHeight, [](int x, int) {
+                          return x < kPictureWidth / 2 ? kBlue : kGreen;
+                      }));
+    const test::Pixels pixels = Draw(0);
+    EXPECT_EQ(pixels.count(0x0000FF), 30 * 20);
+    EXPECT_EQ(pixels.count(0x00FF00), 30 * 20);
+    EXPECT_EQ(pixels.at(29, 0), 0x0000FFu);
+    EXPECT_EQ(pixels.at(30, 19), 0x00FF00u);
+}
+
 TEST_F(ImageButtonTest, TheFocusFrameLiesInsideTheEdge) {
     const test::Pixels plain = Draw(0);
     const test::Pixels focused = Draw(ODS_FOCUS);

@@ -10,7 +10,7 @@
 
 #include "locale/settings_file.h"
 #include "tests/support/temp_folder.h"
-#include "tests/win32/modal_answerer.h"
+#include "tests/win32/when_modal.h"
 #include "tests/win32/window_probe.h"
 #include "win32/resources/resource_ids.h"
 
@@ -60,11 +60,10 @@ class LngDlgTest : public testing::Test {
     }
     INT_PTR Run(const std::function<void(HWND)>& answer, bool* answered = nullptr) {
         LngDlg dialog(folder / "languages", settings);
-        test::ModalAnswerer answerer(answer);
+        test::WhenModal answerer({answer});
         const INT_PTR result = dialog.DoModal(nullptr);
-        EXPECT_FALSE(answerer.endedByForce());
         if (answered != nullptr) {
-            *answered = answerer.answered();
+            *answered = answerer.handled() == 1;
         }
         return result;
     }

@@ -19,7 +19,7 @@
 #include "tests/app/fake_mounts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_clock.h"
-#include "tests/win32/modal_answerer.h"
+#include "tests/win32/when_modal.h"
 #include "tests/win32/window_probe.h"
 #include "win32/device_change.h"
 #include "win32/info_window.h"
@@ -108,16 +108,15 @@ TEST_F(MainWindowTest, AsksForTheLanguageBeforeTheWindowShowsOnTheFirstStartOnly
     bool mainWindowShown = true;
     std::u16string question;
     {
-        test::ModalAnswerer answer([&](HWND dialog) {
+        test::WhenModal answer({[&](HWND dialog) {
             question = test::WindowText(dialog);
             // The only other window of the program, the main window, is not shown yet.
             mainWindowShown = ::FindWindowW(L"#32770", L"Tarvek Trailpack") != nullptr &&
                               ::IsWindowVisible(::FindWindowW(L"#32770", L"Tarvek Trailpack"));
             test::PressButton(dialog, IDOK);
-        });
+        }});
         Window();
-        EXPECT_TRUE(answer.answered());
-        EXPECT_FALSE(answer.endedByForce());
+        EXPECT_EQ(answer.handled(), 1u);
     }
     EXPECT_EQ(question, u"Language");
     EXPECT_FALSE(mainWindowShown);
@@ -127,9 +126,9 @@ TEST_F(MainWindowTest, AsksForTheLanguageBeforeTheWindowShowsOnTheFirstStartOnly
 
     // With the choice stored, the next start asks nothing.
     window.reset();
-    test::ModalAnswerer answer([](HWND dialog) { test::PressButton(dialog, IDOK); });
+    test::WhenModal answer({[](HWND dialog) { test::PressButton(dialog, IDOK); }});
     Window();
-    EXPECT_FALSE(answer.answered());
+    EXPECT_EQ(answer.handled(), 0u);
 }
 
 TEST_F(MainWindowTest, ShowsThePicturesOfTheKindFound) {
@@ -323,26 +322,25 @@ TEST_F(MainWindowTest, TellsAConverterItCannotOpenOnceTheTickHasReturned) {
     std::u16string caption;
     std::u16string text;
     HWND owner = nullptr;
-    test::ModalAnswerer answer(
-        [&](HWND box) {
-            caption = test::WindowText(box);
-            text = test::WindowText(::GetDlgItem(box, 0xFFFF));
-            owner = ::GetWindow(box, GW_OWNER);
-            test::PressButton(box, IDOK);
-        },
-        w.hwnd());
+    test::WhenModal answer({[&](HWND box) {
+                               caption = test::WindowText(box);
+                               text = test::WindowText(::GetDlgItem(box, 0xFFFF));
+                               owner = ::GetWindow(box, GW_OWNER);
+                               test::PressButton(box, IDOK);
+                           }},
+                           w.hwnd());
     ::SendMessageW(w.hwnd(), WM_TIMER, 0, 0);
     // The tick has returned without a box of its own.
-    EXPECT_FALSE(answer.answered());
+    EXPECT_EQ(answer.handled(), 0u);
     test::PumpMessages();
-    ASSERT_TRUE(answer.answered());
+    ASSERT_EQ(answer.handled(), 1u);
     EXPECT_EQ(caption, u"Tarvek Trailpack");
     EXPECT_EQ(text, ConverterRefusalText(*serial.refusal));
     EXPECT_EQ(owner, w.hwnd());
     // Told once while it lasts; the status line keeps saying it.
-    test::ModalAnswerer again([](HWND box) { test::PressButton(box, IDOK); }, w.hwnd());
+    test::WhenModal again({[](HWND box) { test::PressButton(box, IDOK); }}, w.hwnd());
     Tick();
-    EXPECT_FALSE(again.answered());
+    EXPECT_EQ(again.handled(), 0u);
     EXPECT_NE(test::WindowText(w.statusLine()).find(u"COM5"), std::u16string::npos);
 }
 

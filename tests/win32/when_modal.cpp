@@ -11,6 +11,7 @@ constexpr UINT kPollMs = 20;
 // The enabled, visible dialog of this thread that is not the one handled last: the newest.
 struct Search {
     HWND skip;
+    HWND passOver;
     HWND found = nullptr;
 };
 
@@ -18,8 +19,9 @@ BOOL CALLBACK Consider(HWND window, LPARAM context) {
     auto& search = *reinterpret_cast<Search*>(context);
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
-    if (window != search.skip && std::wcscmp(className, L"#32770") == 0 &&
-        IsWindowVisible(window) && IsWindowEnabled(window)) {
+    if (window != search.skip && window != search.passOver &&
+        std::wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
+        IsWindowEnabled(window)) {
         search.found = window;
         return FALSE;
     }
@@ -30,8 +32,10 @@ BOOL CALLBACK Consider(HWND window, LPARAM context) {
 
 WhenModal* WhenModal::current_ = nullptr;
 
-WhenModal::WhenModal(std::vector<Action> actions)
-    : actions_(std::move(actions)), timer_(SetTimer(nullptr, 0, kPollMs, &OnTimer)) {
+WhenModal::WhenModal(std::vector<Action> actions, HWND passOver)
+    : actions_(std::move(actions)),
+      passOver_(passOver),
+      timer_(SetTimer(nullptr, 0, kPollMs, &OnTimer)) {
     current_ = this;
 }
 
@@ -57,13 +61,18 @@ void WhenModal::Poll() {
     if (last_ != nullptr && IsWindow(last_) && IsWindowVisible(last_) && IsWindowEnabled(last_)) {
         return;
     }
-    Search search{last_};
+    Search search{last_, passOver_};
     EnumThreadWindows(GetCurrentThreadId(), &Consider, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) {
         return;
     }
     last_ = search.found;
     actions_[next_++](search.found);
+}
+
+void PressButton(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 void PressKey(HWND dialog, WORD virtualKey) {

@@ -12,7 +12,9 @@ namespace wl::test {
 class WhenModal {
   public:
     using Action = std::function<void(HWND dialog)>;
-    explicit WhenModal(std::vector<Action> actions);
+    // `passOver` is a dialog of the thread that stays out of it: a modeless main window, shown
+    // while the dialogs open over it.
+    explicit WhenModal(std::vector<Action> actions, HWND passOver = nullptr);
     ~WhenModal();
     WhenModal(const WhenModal&) = delete;
     WhenModal& operator=(const WhenModal&) = delete;
@@ -27,9 +29,13 @@ class WhenModal {
     static WhenModal* current_;
     std::vector<Action> actions_;
     size_t next_ = 0;
+    HWND passOver_;
     HWND last_ = nullptr;
     UINT_PTR timer_;
 };
+
+// Presses a dialog's button as a click does.
+void PressButton(HWND dialog, int id);
 
 // Posts a key to the control of `dialog` that has the keyboard focus, as a typed key reaches it;
 // to the dialog itself when none has it (another program's window is active), whose dialog
