@@ -62,3 +62,4 @@ done
 rm -f "$build/$name.zip"
 (cd "$build/package" && cmake -E tar cf "../$name.zip" --format=zip "$name")
 echo "$build/$name.zip"
+bash tools/build-msi.sh "$build"

@@ -6,7 +6,9 @@
 # instrument on a pseudo-terminal that wine maps as a COM port, which wayload-cli.exe and the
 # COM-port driver's tests download from and upload into. The window program's tests create real
 # windows: without a DISPLAY they get an Xvfb with openbox of their own (every window that closes
-# costs wine 2 s without a window manager), stopped when the tests end.
+# costs wine 2 s without a window manager), stopped when the tests end. The installer's test and
+# the end-to-end run of the installed window program make their own prefixes, and the latter its
+# own display (one of :67 to :69).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-windows.sh
@@ -23,7 +25,8 @@ if [ -z "${DISPLAY:-}" ]; then
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
         display=$((display + 1))
     done
-    Xvfb ":$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    # -noreset: else the server resets as its last client leaves, and openbox may find none.
+    Xvfb ":$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=:$display
     for _ in $(seq 50); do

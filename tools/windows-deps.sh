@@ -3,10 +3,14 @@
 
 # mingw-w64 in its POSIX-threads flavour, zlib built for Windows, wine to run the programs,
 # wine's own fonts (Tahoma, Marlett) for the prefix, GoogleTest's sources, the host's tools and
-# header-only libraries, and an X server with a window manager for the window program's tests.
+# header-only libraries, an X server with a window manager for the window program's tests
+# (xvfb, openbox); wixl and msitools make and read the installer; the end-to-end run drives the
+# window program with xdotool, watches it with x11-utils' xwininfo and xprop, and pictures it
+# with x11-apps' xwd and ImageMagick's convert.
 wayload_windows_packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine fonts-wine googletest
-    libcli11-dev nlohmann-json3-dev xvfb openbox
+    libcli11-dev nlohmann-json3-dev xvfb xauth openbox wixl msitools xdotool x11-utils x11-apps
+    imagemagick
 )
 
 wayload_windows_deps() {
