@@ -85,7 +85,7 @@ end_program() {
 wait_found() {
     local limit=$(($(now_ms) + 30000)) picture=$work/found.png left top width height
     while :; do
-        xwd -root -screen -silent | convert xwd:- "$picture"
+        capture "$picture"
         read -r left top width height <<<"$(window_geometry "$1")"
         if [ "$(coloured_pixels "$picture" "$left" "$top" "$width" "$height")" -ge 100 ]; then
             return 0
@@ -181,15 +181,19 @@ echo "German: the language menu switched the window and the route selection"
 # Samples the progress strip until the transfer's closing message comes: its grey bar grows, and
 # the main window below it stays painted meanwhile. The first and the last sample are kept.
 sample_strip() {
-    local limit=$(($(now_ms) + 60000)) strip samples=() picture left top width height
-    local main_left main_top main_width
+    local limit=$(($(now_ms) + 60000)) strip samples=() picture sampled="" left top width height
+    local main_left main_top main_width most=0 sample
     while [ -z "$(find_window "$message_box")" ] && [ "$(now_ms)" -lt "$limit" ]; do
         strip=$(find_strip)
+        picture=$work/strip-${#samples[@]}.png
+        # The strip's place first: one that closes meanwhile leaves no place or no picture.
+        left=""
         if [ -n "$strip" ]; then
-            picture=$work/strip-${#samples[@]}.png
-            xwd -root -screen -silent | convert xwd:- "$picture"
-            read -r left top width height <<<"$(window_geometry "$strip")"
+            read -r left top width height <<<"$(window_geometry "$strip" 2>/dev/null || true)"
+        fi
+        if [ -n "$left" ] && capture "$picture"; then
             samples+=("$(pixels_of 'rgb(200,200,200)' "$picture" "$left" "$top" "$width" "$height")")
+            sampled=$picture
             read -r main_left main_top main_width _ <<<"$(window_geometry "$main")"
             [ "$(colours_in "$picture" "$main_left" "$main_top" "$main_width" 60)" -ge 16 ] ||
                 fail "the main window's buttons are not painted under the strip: $picture"
@@ -198,8 +202,12 @@ sample_strip() {
     done
     [ "${#samples[@]}" -ge 2 ] || fail "the strip was seen ${#samples[@]} times: $(shot no-strip)"
     cp "$work/strip-0.png" "$(shot strip-first)"
-    cp "$picture" "$(shot strip-last)"
-    [ "${samples[-1]}" -gt "${samples[0]}" ] ||
+    cp "$sampled" "$(shot strip-last)"
+    # The last reading may catch the strip as it closes: the bar must have grown at some time.
+    for sample in "${samples[@]}"; do
+        [ "$sample" -le "$most" ] || most=$sample
+    done
+    [ "$most" -gt "${samples[0]}" ] ||
         fail "the strip's bar did not grow: grey pixels ${samples[*]}"
     echo "the strip, sampled ${#samples[@]} times: grey pixels ${samples[*]}"
 }

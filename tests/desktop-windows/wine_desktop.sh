@@ -68,12 +68,27 @@ poll() {
     done
 }
 
+# capture PATH: the whole screen into the picture PATH. A window that closes while the screen is
+# read (a strip at the end of its transfer) spoils that one reading; it is read again.
+capture() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        if xwd -root -screen -silent >"$work/capture.xwd" 2>/dev/null &&
+            convert "xwd:$work/capture.xwd" "$1" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "the screen could not be read" >&2
+    return 1
+}
+
 # shot NAME: the whole screen into $shots/NN-NAME.png, numbered in the order taken (also when
 # taken in a subshell); prints the path.
 shot() {
     local path
     path=$shots/$(printf '%02d' $(($(ls "$shots" | wc -l) + 1)))-$1.png
-    xwd -root -screen -silent | convert xwd:- "$path"
+    capture "$path"
     echo "$path"
 }
 
