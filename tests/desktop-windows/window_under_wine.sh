@@ -6,8 +6,9 @@
 # (the export file holds the analyzer's folders); the upload of a route file whose overwrite
 # question is answered with a pointer click; German from the language menu; and, started from
 # the Start-menu shortcut, a download from the Linux build's simulated serial instrument through
-# a COM port that wine maps onto its pseudo-terminal, with the progress strip sampled. Screenshots of every step stay in the build folder. Exits 77 (skipped) when
-# there is no Linux simulator.
+# a COM port that wine maps onto its pseudo-terminal, with the progress strip sampled, and an
+# upload into it whose erase question is answered. Screenshots of every step stay in the build
+# folder. Exits 77 (skipped) when there is no Linux simulator.
 #
 #   window_under_wine.sh SOURCE_DIR WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -220,8 +221,8 @@ sample_strip() {
 dosdevices=$WINEPREFIX/dosdevices
 head -c 5000 /dev/urandom >route.bdl
 head -c 600000 /dev/urandom >data.bdl
-"$sim" --description T7300-IV --route route.bdl --data data.bdl --paced \
-    --link "$dosdevices/com120" >sim.log 2>&1 &
+"$sim" --description T7300-IV --route route.bdl --data data.bdl --received received.bdl \
+    --clr-busy-ms 1500 --cld-busy-ms 1500 --paced --link "$dosdevices/com120" >sim.log 2>&1 &
 desktop_pids+=($!)
 poll 10 "the simulator's COM120" test -L "$dosdevices/com120"
 WAYLOAD_PORT=T7300-IV=COM120 start_from_shortcut
@@ -244,6 +245,32 @@ wait_gone "$closing" "the serial download's closing message"
 cli extract "$(windows_path exports/serial.rvx)" "$(windows_path back)" >/dev/null
 cmp route.bdl back/Route/route.bdl || fail "the route block differs"
 cmp data.bdl back/Route/data.bdl || fail "the data block differs"
-end_program "$main"
 echo "serial download through COM120: both blocks as the instrument holds them"
+
+# The serial upload into the same instrument: the erase question is answered Ja (the window
+# speaks German since the language menu switched it),
+# the instrument erases (for a while, with the strip over the window) and receives the route
+# file's route block.
+mkdir -p up/Route
+head -c 20000 /dev/urandom >up/Route/route.bdl
+(cd up && cli pack --type 1 "$(windows_path "$work/up.rvi")" Route >/dev/null) ||
+    fail "packing the serial route file"
+keys "$main" shift+Tab Return
+open=$(wait_window '^(Open|Öffnen)$')
+type_text "$open" "$(windows_path "$work/up.rvi")"
+keys "$open" Return
+question=$(wait_window "$message_box" 30)
+shot erase-question >/dev/null
+# By its mnemonic, "&Ja": openbox has been seen to keep a box at the size it opened with, so
+# that its buttons are not where a click at its foot would look for them.
+keys "$question" j
+wait_gone "$question" "the erase question, answered Ja,"
+closing=$(wait_window "$message_box" 60)
+shot serial-upload-closing >/dev/null
+keys "$closing" Return
+wait_gone "$closing" "the serial upload's closing message"
+poll 10 "the route block at the instrument" test -s received.bdl
+cmp up/Route/route.bdl received.bdl || fail "the instrument received another block"
+end_program "$main"
+echo "serial upload through COM120: the instrument received the route block"
 echo "screenshots in $shots"
