@@ -90,10 +90,14 @@ first=$terminal
 start_sim pulled-sim --description T7300-IV --route route.bdl --data data.bdl --silence-after 1000
 second=$terminal
 
+# The guest's /tmp is its own: a source or build tree below the host's /tmp would be hidden from
+# it, so what it runs is copied into the work folder, which it always sees.
+mkdir -p guest
+cp "$here/guest_transfers.sh" "$here/guest_pulled_converter.sh" "$cli" guest/
 cat >settings <<SETTINGS
 WORK='$work'
-SCRIPTS='$here/guest_transfers.sh $here/guest_pulled_converter.sh'
-CLI='$cli'
+SCRIPTS='$work/guest/guest_transfers.sh $work/guest/guest_pulled_converter.sh'
+CLI='$work/guest/$(basename "$cli")'
 CONVERTERS=2
 SETTINGS
 bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
