@@ -2,6 +2,7 @@
 
 #include <dbt.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -20,7 +21,9 @@ DeviceNotice DeviceNoticeOf(WPARAM event, const DEV_BROADCAST_HDR& data) {
             notice.action = std::to_string(event);
             break;
     }
-    if (data.dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+    // The class is read only from a notice long enough to hold it.
+    if (data.dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE &&
+        data.dbch_size >= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) {
         const auto& deviceInterface =
             reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W&>(data);
         // Byte for byte, as the registration's filter names it.
