@@ -271,6 +271,8 @@ TEST_F(MainWindowTest, RemovalOfTheConverterLetsTheSerialLinkGo) {
         WPARAM event;
         GUID interfaceClass;
         int disconnects;
+        // The size the notice gives for itself: one too short to hold the class says nothing.
+        DWORD size = sizeof(DEV_BROADCAST_DEVICEINTERFACE_W);
     };
     const GUID otherClass = {
         0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
@@ -278,13 +280,15 @@ TEST_F(MainWindowTest, RemovalOfTheConverterLetsTheSerialLinkGo) {
         {"removal of the converter", DBT_DEVICEREMOVECOMPLETE, kConverterInterfaceClass, 1},
         {"arrival of the converter", DBT_DEVICEARRIVAL, kConverterInterfaceClass, 0},
         {"removal of another device", DBT_DEVICEREMOVECOMPLETE, otherClass, 0},
+        {"a removal too short to hold its class", DBT_DEVICEREMOVECOMPLETE,
+         kConverterInterfaceClass, 0, sizeof(DEV_BROADCAST_HDR)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         serial = test::FakeSerialProbe();
         serial.connected = true;
         DEV_BROADCAST_DEVICEINTERFACE_W data{};
-        data.dbcc_size = sizeof data;
+        data.dbcc_size = c.size;
         data.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
         data.dbcc_classguid = c.interfaceClass;
         // Sent, as the system sends them (a notice's data is a pointer, which no posted message
