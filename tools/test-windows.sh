@@ -39,8 +39,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # One wine server for all the tests, kept running between them: a test started while the server
 # of the one before is shutting down could fail to start. The first start also fills the prefix.
-# (A server that is running already stays up while the tests keep starting.)
-wineserver -p 60 || true
+# (A server that is running already stays up while the tests keep starting.) Its output goes
+# nowhere: when a simulator's pseudo-terminal closes, wine's server writes out all its objects,
+# ten thousand lines each time, into whatever output it was started with.
+wineserver -p 60 >/dev/null 2>&1 || true
 wayload_wine_prefix
 # Wine's own processes (services, and on a display the desktop's explorer) start with the first
 # program and live on with the server, holding the output that program had. Started here, they
