@@ -24,8 +24,12 @@ if [ ! -f "$googletest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     cmake --install "$build/googletest-build" >/dev/null
 fi
 
-# The pictures, drawn with Qt on this machine.
+# The pictures, drawn with Qt on this machine. A machine without the Linux build gets its
+# packages first (as root), since configuring it needs them all.
 if [ ! -f build/build.ninja ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        bash tools/install-deps.sh
+    fi
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build build -j2 --target wayload_pictures
