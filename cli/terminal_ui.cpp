@@ -27,7 +27,7 @@ bool IsYes(const std::string& answer) {
 }
 
 // The progress strip of one transfer step: it draws on the Ui's line and clears it when closed.
-class ProgressStrip : public I_InfoWnd {
+class ProgressStrip : public IProgressStrip {
   public:
     explicit ProgressStrip(ProgressLine& line) : line_(line) {}
     ~ProgressStrip() override { line_.Finish(); }
@@ -157,7 +157,7 @@ bool TerminalUi::SelectRoutes(std::vector<RouteEntry>& entries) {
     return true;
 }
 
-std::unique_ptr<I_InfoWnd> TerminalUi::OpenProgress() {
+std::unique_ptr<IProgressStrip> TerminalUi::OpenProgress() {
     return std::make_unique<ProgressStrip>(progress_);
 }
 

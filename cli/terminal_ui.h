@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/progress_line.h"
+#include "platform/clock.h"
 #include "transfer/transfer_ui.h"
 
 namespace wl::cli {
@@ -39,7 +40,8 @@ class TerminalUi : public ITransferUi {
     std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) override;
     MessageAnswer ShowMessage(const Message& message) override;
     bool SelectRoutes(std::vector<RouteEntry>& entries) override;
-    std::unique_ptr<I_InfoWnd> OpenProgress() override;
+    std::unique_ptr<IProgressStrip> OpenProgress() override;
+    Clock& ProgressClock() override { return ProgramClock(); }
     // One line on stderr: a script is told why, where the window says nothing.
     void NoteSilentFailure(const std::u16string& reason) override;
 

@@ -5,6 +5,7 @@
 #include "locale/file_text_section.h"
 #include "locale/profile.h"
 #include "locale/program_texts.h"
+#include "locale/progress_texts.h"
 #include "locale/string_table.h"
 
 namespace wl {
@@ -57,6 +58,7 @@ std::u16string LanguageLocale(const std::filesystem::path& languageFile) {
 std::u16string LoadLanguage(const std::filesystem::path& languageFile) {
     StringTable().LoadFromFile(languageFile);
     ProgramTextTable().LoadFromFile(languageFile);
+    ProgressTextTable().LoadFromFile(languageFile);
     ProgramFileTextSection().LoadFromFile(languageFile);
     return LanguageLocale(languageFile);
 }

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "common/info_wnd.h"
+#include "transfer/progress_strip.h"
 #include "platform/clock.h"
 
 namespace wl {
 
-class CMyInfoWindow : public QWidget, public I_InfoWnd {
+class CMyInfoWindow : public QWidget, public IProgressStrip {
     Q_OBJECT
 
   public:

@@ -99,7 +99,7 @@ bool QtTransferUi::SelectRoutes(std::vector<RouteEntry>& entries) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::unique_ptr<I_InfoWnd> QtTransferUi::OpenProgress() {
+std::unique_ptr<IProgressStrip> QtTransferUi::OpenProgress() {
     return std::make_unique<CMyInfoWindow>(owner_, clock_, std::u16string(), std::u16string(),
                                            true);
 }

@@ -26,7 +26,8 @@ class QtTransferUi : public ITransferUi {
     std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) override;
     MessageAnswer ShowMessage(const Message& message) override;
     bool SelectRoutes(std::vector<RouteEntry>& entries) override;
-    std::unique_ptr<I_InfoWnd> OpenProgress() override;
+    std::unique_ptr<IProgressStrip> OpenProgress() override;
+    Clock& ProgressClock() override { return clock_; }
     // The window offers what it could list and passes over the rest, as it always has.
     void NoteSilentFailure(const std::u16string&) override {}
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/info_wnd.h"
+#include "platform/clock.h"
+#include "transfer/progress_strip.h"
 #include "transfer/route_selection.h"
+#include "transfer/transfer_report.h"
 
 namespace wl {
 
@@ -55,11 +57,15 @@ class ITransferUi {
     // The route selection: true after OK, with only the ticked entries left; false after Cancel,
     // with the entries unchanged.
     virtual bool SelectRoutes(std::vector<RouteEntry>& entries) = 0;
-    // The progress strip (empty title and text, centred), open until the sink is destroyed.
-    virtual std::unique_ptr<I_InfoWnd> OpenProgress() = 0;
+    // The progress strip (empty title and text, centred), open until it is destroyed.
+    virtual std::unique_ptr<IProgressStrip> OpenProgress() = 0;
+    // The clock the time left is measured by: the program's steady clock, a test's virtual one.
+    virtual Clock& ProgressClock() = 0;
     // Why a transfer left something out that the window passes over without a message (an
     // analyzer folder that cannot be listed is not offered). A script must still be told.
     virtual void NoteSilentFailure(const std::u16string& reason) = 0;
+    // The transfer has ended, in whatever way; called after its closing message.
+    virtual void TransferEnded(const TransferReport& /*report*/) {}
 };
 
 }  // namespace wl

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "common/info_wnd.h"
+#include "transfer/progress_strip.h"
 #include "platform/clock.h"
 
 namespace wl {
 
-class CMyInfoWindow : public I_InfoWnd {
+class CMyInfoWindow : public IProgressStrip {
   public:
     static constexpr int kStripWidth = 600;
     static constexpr COLORREF kBarColour = RGB(200, 200, 200);

@@ -153,7 +153,7 @@ bool Win32TransferUi::SelectRoutes(std::vector<RouteEntry>& entries) {
     return dialog.Run(owner_);
 }
 
-std::unique_ptr<I_InfoWnd> Win32TransferUi::OpenProgress() {
+std::unique_ptr<IProgressStrip> Win32TransferUi::OpenProgress() {
     return std::make_unique<CMyInfoWindow>(owner_, clock_, std::u16string(), std::u16string(),
                                            true);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/utf16.h"
+#include "tests/support/virtual_clock.h"
 #include "transfer/transfer_ui.h"
 
 namespace wl::test {
@@ -56,13 +57,15 @@ class FakeUi : public ITransferUi {
         ++selections;
         return select ? select(entries) : true;
     }
-    std::unique_ptr<I_InfoWnd> OpenProgress() override {
+    std::unique_ptr<IProgressStrip> OpenProgress() override {
         ++progressOpened;
         return std::make_unique<Strip>(*this);
     }
+    Clock& ProgressClock() override { return clock != nullptr ? *clock : ownClock; }
     void NoteSilentFailure(const std::u16string& reason) override {
         silentFailures.push_back(reason);
     }
+    void TransferEnded(const TransferReport& report) override { ended.push_back(report); }
 
     // The texts of the messages shown, in UTF-8, for short comparisons.
     std::vector<std::string> Texts() const {
@@ -92,18 +95,26 @@ class FakeUi : public ITransferUi {
     std::function<void()> onQuestion;
     // Runs at every progress report (pull the analyzer out mid-transfer, say).
     std::function<void()> onReport;
+    // Presses Cancel when it answers true for the state just shown.
+    std::function<bool(const ProgressState&)> cancelWhen;
+    // The clock the progress is measured by; null: one of its own that stands still.
+    Clock* clock = nullptr;
+    VirtualClock ownClock;
 
     std::vector<FileFilter> filters;
     std::vector<std::u16string> silentFailures;
     std::vector<Shown> shown;
     std::vector<RouteEntry> offered;
     std::vector<Report> reports;
+    std::vector<ProgressState> states;
+    std::vector<TransferReport> ended;
+    int cancelPresses = 0;
     int selections = 0;
     int progressOpened = 0;
     bool progressOpen = false;
 
   private:
-    class Strip : public I_InfoWnd {
+    class Strip : public IProgressStrip {
       public:
         explicit Strip(FakeUi& ui) : ui_(ui) { ui_.progressOpen = true; }
         ~Strip() override { ui_.progressOpen = false; }
@@ -114,6 +125,18 @@ class FakeUi : public ITransferUi {
             Report({u"", percent});
         }
         void SetTitle(const std::u16string&) override {}
+        void ShowState(const ProgressState& state) override {
+            ui_.states.push_back(state);
+            pressed_ = pressed_ || (ui_.cancelWhen && ui_.cancelWhen(state));
+        }
+        bool TakeCancelRequest() override {
+            if (!pressed_) {
+                return false;
+            }
+            pressed_ = false;
+            ++ui_.cancelPresses;
+            return true;
+        }
 
       private:
         void Report(FakeUi::Report report) {
@@ -123,6 +146,7 @@ class FakeUi : public ITransferUi {
             }
         }
         FakeUi& ui_;
+        bool pressed_ = false;
     };
 
     std::optional<std::filesystem::path> Choose(const FileFilter& filter) {

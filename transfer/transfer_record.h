@@ -1,0 +1,40 @@
+#pragma once
+// The report of one transfer, kept while it runs and told to its Ui when it ends. The record
+// stands between the transfer and the Ui it was given, so that the closing message shown is the
+// one recorded.
+
+#include <functional>
+#include <memory>
+
+#include "transfer/transfer_report.h"
+#include "transfer/transfer_ui.h"
+
+namespace wl {
+
+class TransferRecord : public ITransferUi {
+  public:
+    TransferRecord(ITransferUi& ui, TransferDirection direction);
+
+    TransferReport& report() { return report_; }
+    // Adds an item with its outcome; its bytes count as moved when it was.
+    void AddItem(ItemReport item);
+
+    std::optional<std::filesystem::path> ChooseFileToOpen(const FileFilter& filter) override;
+    std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) override;
+    MessageAnswer ShowMessage(const Message& message) override;
+    bool SelectRoutes(std::vector<RouteEntry>& entries) override;
+    std::unique_ptr<IProgressStrip> OpenProgress() override;
+    Clock& ProgressClock() override;
+    void NoteSilentFailure(const std::u16string& reason) override;
+    void TransferEnded(const TransferReport& report) override;
+
+  private:
+    ITransferUi& ui_;
+    TransferReport report_;
+};
+
+// Runs `transfer` with a record of it, and tells `ui` the report when it ends, however it ends.
+TransferOutcome RunRecorded(ITransferUi& ui, TransferDirection direction,
+                            const std::function<TransferOutcome(TransferRecord&)>& transfer);
+
+}  // namespace wl
