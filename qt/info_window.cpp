@@ -144,7 +144,11 @@ void CMyInfoWindow::CentreOverOwner() {
 }
 
 void CMyInfoWindow::SetText(const std::u16string& text) {
-    text_ = text;
+    // Once shown a state, the strip's line is the state's: a bare route name set on the way to
+    // the next state would only flicker.
+    if (cancel_ == nullptr) {
+        text_ = text;
+    }
     RepaintWhenDue();
 }
 
@@ -154,7 +158,9 @@ void CMyInfoWindow::SetProgress(double percent) {
 }
 
 void CMyInfoWindow::SetTextAndProgress(const std::u16string& text, double percent) {
-    text_ = text;
+    if (cancel_ == nullptr) {
+        text_ = text;
+    }
     percent_ = percent;
     RepaintWhenDue();
 }
@@ -212,7 +218,8 @@ void CMyInfoWindow::SetCancelMeaning(CancelMeaning meaning) {
 void CMyInfoWindow::LayOut() {
     const int clientWidth = kStripWidth - 2 * kFrameWidth;
     const int textRow = QFontMetrics(font_).height() + 2 * kTextMargin;
-    const QSize hint = cancel_->sizeHint();
+    // The style's hint leaves a long label close to the button's edges: give it air.
+    const QSize hint = cancel_->sizeHint() + QSize(cancel_->fontMetrics().height(), 0);
     const int widest = clientWidth - 2 * kTextMargin;
     const int buttonWidth = std::min(hint.width(), widest);
     if (buttonWidth < hint.width()) {
@@ -269,7 +276,8 @@ QString CMyInfoWindow::shownText() const {
         return ToQString(text_);
     }
     const QRect room = barRect_.adjusted(kTextMargin, 0, -kTextMargin, 0);
-    return QFontMetrics(font_).elidedText(ToQString(text_), Qt::ElideRight, room.width());
+    // Elided in the middle: the line begins with what is done and ends with the time left.
+    return QFontMetrics(font_).elidedText(ToQString(text_), Qt::ElideMiddle, room.width());
 }
 
 void CMyInfoWindow::paintEvent(QPaintEvent*) {

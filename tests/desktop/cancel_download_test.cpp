@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/desktop/screen_pictures.h"
@@ -24,9 +25,8 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-std::string CancelledText(const std::filesystem::path& exportFile) {
-    return "The download was cancelled. Nothing was written to '" + exportFile.string() + "'.";
-}
+// The message's first sentence: the rest, with the path, wraps where the box's width says.
+const QString kCancelledText = "The download was cancelled.";
 
 class CancelDownload : public ProgramOnDesktop {
   protected:
@@ -78,12 +78,11 @@ class CancelDownload : public ProgramOnDesktop {
     }
 
     // The one closing message, saying the download was cancelled; closed with OK.
-    void ExpectCancelledMessage(const std::filesystem::path& exportFile) {
+    void ExpectCancelledMessage() {
         const auto closing = op().WaitForWindow(kMessageBoxName, {}, kTransferLimit);
         ASSERT_TRUE(closing) << "no closing message came after the cancel";
         QImage screen;
-        EXPECT_TRUE(op().WaitForText(*closing, {QString::fromStdString(CancelledText(exportFile))},
-                                     milliseconds(3000), &screen))
+        EXPECT_TRUE(op().WaitForText(*closing, {kCancelledText}, milliseconds(3000), &screen))
             << "the closing message does not say the download was cancelled";
         SaveScreenshot(screen.copy(closing->rect), ScreenshotName("closing_message"));
         EXPECT_TRUE(op().PressButton(*closing, "OK"));
@@ -115,7 +114,7 @@ TEST_P(CancelDownload, ClickOnCancelKeepsTheEarlierExportFile) {
     SaveScreenshot(GrabScreen().copy(strip->rect.adjusted(-20, -20, 20, 20)),
                    ScreenshotName("strip"));
     desktop.Click(button.center());
-    ASSERT_NO_FATAL_FAILURE(ExpectCancelledMessage(exportFile));
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelledMessage());
 
     EXPECT_TRUE(test::ReadFile(exportFile) == earlier) << "the earlier export file was changed";
     EXPECT_EQ(NamesIn(exportFile.parent_path()), std::set<std::string>{"survey.rdx"})
@@ -134,7 +133,7 @@ TEST_P(CancelDownload, EscapeStopsTheDownloadAndWritesNothing) {
     ASSERT_TRUE(strip);
     // The strip has the keyboard from its start: no click on it first.
     desktop.Key("Escape");
-    ASSERT_NO_FATAL_FAILURE(ExpectCancelledMessage(exportFile));
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelledMessage());
 
     EXPECT_FALSE(std::filesystem::exists(exportFile)) << "the cancelled download wrote its file";
     EXPECT_TRUE(NamesIn(exportFile.parent_path()).empty())

@@ -1,6 +1,7 @@
 // A serial upload on a real X server against wayload-instrument-sim on a pseudo-terminal, at the
 // line's own pace: while the instrument erases, the strip's button says that stopping leaves the
-// instrument empty; asking to stop asks once more over the strip, and No goes on to the end. In
+// instrument empty; asking to stop (a click, then Escape) asks once more over the strip, which
+// gets the keyboard back afterwards, and No goes on to the end. In
 // German at a large font the strip is grown to its button and its line, for a person to look at.
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace wl::desktop {
 namespace {
 
 // Each erase takes this long in the simulated instrument: time to look at the strip and to ask.
-constexpr int kEraseMs = 4000;
+constexpr int kEraseMs = 5000;
 constexpr milliseconds kSerialUploadLimit(60000);
 const std::string kRouteName = "Line 4 bearings";
 
@@ -83,7 +84,9 @@ TEST_P(SerialUploadStrip, StoppingWhileErasingIsAskedOnceMoreAndNoGoesOn) {
     std::optional<QRect> stop;
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(kEraseMs * 2);
     while (!stop && std::chrono::steady_clock::now() < deadline && desktop.IsShown(strip->id)) {
-        stop = op().FindButtonLabel(Now(*strip), "Stop (leaves instrument empty)");
+        // The label's start is drawn at a fraction of a pixel that the finder does not match
+        // everywhere; its end says it all.
+        stop = op().FindButtonLabel(Now(*strip), "leaves instrument empty)");
         Pause(milliseconds(50));
     }
     ASSERT_TRUE(stop) << "the button never said that stopping leaves the instrument empty";
@@ -102,8 +105,16 @@ TEST_P(SerialUploadStrip, StoppingWhileErasingIsAskedOnceMoreAndNoGoesOn) {
     ASSERT_TRUE(op().PressButton(*question, "No"));
     ASSERT_TRUE(desktop.WaitUntilGone(question->id, milliseconds(3000)));
 
-    const auto closing =
-        op().WaitForWindow(kMessageBoxName, {erase->id, question->id}, kSerialUploadLimit);
+    // The strip has the keyboard back: Escape asks again, and Escape on the question is No.
+    desktop.Key("Escape");
+    const auto again = op().WaitForWindow(kMessageBoxName, {erase->id, question->id});
+    ASSERT_TRUE(again) << "Escape on the strip after the question asked nothing";
+    EXPECT_TRUE(op().WaitForText(*again, {"Stop anyway?"}, milliseconds(3000)));
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilGone(again->id, milliseconds(3000)));
+
+    const auto closing = op().WaitForWindow(kMessageBoxName, {erase->id, question->id, again->id},
+                                            kSerialUploadLimit);
     ASSERT_TRUE(closing) << "no closing message came after No";
     EXPECT_TRUE(op().WaitForText(
         *closing,

@@ -94,6 +94,10 @@ TEST(StripState, DrawsTheLineAndTheBarBesideTheCancelButton) {
     EXPECT_EQ(image.pixel(bar.right(), bar.top() + 1), kWhite);
 
     EXPECT_EQ(strip.shownText(), "North hall fans: 12.4 of 80.0 MB");
+    // The state's line stays when a bare name is set on the way to the next state.
+    clock.Advance(51);
+    strip.SetText(u"Cooling pumps");
+    EXPECT_EQ(strip.shownText(), "North hall fans: 12.4 of 80.0 MB");
     const QRect ink = InkBounds(image, bar);
     ASSERT_FALSE(ink.isEmpty()) << "no text drawn on the bar";
     EXPECT_LE(std::abs(ink.center().x() - bar.center().x()), 3);
@@ -165,8 +169,11 @@ TEST(StripState, FitsTheLineAndTheButtonAtALargeFont) {
         EXPECT_GE(strip.barRect().height(), QFontMetrics(strip.textFont()).height());
         EXPECT_GE(strip.barRect().width(), 240);
 
+        // What is done and the time left stay; the middle gives way.
         const QString shown = strip.shownText();
-        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith("Line 4")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("12 min left")) << shown.toStdString();
         EXPECT_LE(QFontMetrics(strip.textFont()).horizontalAdvance(shown),
                   strip.barRect().width() - 10);
         const QRect ink = InkBounds(Painted(strip), strip.barRect());
