@@ -35,7 +35,7 @@ constexpr int kShowingPollMs = 10;
 // The text line's font never gets smaller than the strip's own 12 px.
 constexpr int kSmallestTextPixels = 12;
 // Below this width beside the button the text line would show little but its start: the button
-// then goes on a row of its own under the bar.
+// then goes on a row of its own under the bar, as it does when the line needs more room.
 constexpr int kLeastTextWidth = 240;
 
 // The share of `width` that `percent` fills, truncated like an integer cast; out-of-range and
@@ -172,17 +172,31 @@ void CMyInfoWindow::SetTitle(const std::u16string& title) {
 void CMyInfoWindow::ShowState(const ProgressState& state) {
     text_ = state.text;
     percent_ = state.percent;
-    if (cancel_ == nullptr) {
+    const bool firstState = cancel_ == nullptr;
+    if (firstState) {
         AddCancelButton();
-    } else if (state.cancel == meaning_) {
-        RepaintWhenDue();
-        return;
     }
-    // What the button stands for is shown at once: the operator decides by it.
-    SetCancelMeaning(state.cancel);
-    lastRepaint_ = clock_.TickCount();
-    repaint();
-    LetWindowsPaint();
+    const bool buttonHadItsOwnRow = buttonOnItsOwnRow_;
+    const bool newMeaning = firstState || state.cancel != meaning_;
+    if (newMeaning) {
+        SetCancelMeaning(state.cancel);
+    } else if (!buttonOnItsOwnRow_ && !LineFitsItsRoom()) {
+        LayOut();
+    }
+    // What the button stands for is shown at once, since the operator decides by it; and a
+    // strip that has just grown is painted whole.
+    if (newMeaning || buttonOnItsOwnRow_ != buttonHadItsOwnRow) {
+        lastRepaint_ = clock_.TickCount();
+        repaint();
+        LetWindowsPaint();
+    } else {
+        RepaintWhenDue();
+    }
+}
+
+bool CMyInfoWindow::LineFitsItsRoom() const {
+    return QFontMetrics(font_).horizontalAdvance(ToQString(text_)) <=
+           barRect_.width() - 2 * kTextMargin;
 }
 
 bool CMyInfoWindow::TakeCancelRequest() {
@@ -230,7 +244,13 @@ void CMyInfoWindow::LayOut() {
         cancel_->setText(cancel_->fontMetrics().elidedText(cancel_->text(), Qt::ElideRight,
                                                            std::max(labelRoom, 0)));
     }
-    const bool oneRow = clientWidth - buttonWidth - 3 * kTextMargin >= kLeastTextWidth;
+    // Beside the button, unless that leaves the line too little room or less than it needs; once
+    // on a row of its own, the button stays there, so that the strip does not jump about.
+    const int roomBeside = clientWidth - buttonWidth - 3 * kTextMargin;
+    const bool lineFitsBeside =
+        QFontMetrics(font_).horizontalAdvance(ToQString(text_)) <= roomBeside - 2 * kTextMargin;
+    buttonOnItsOwnRow_ = buttonOnItsOwnRow_ || roomBeside < kLeastTextWidth || !lineFitsBeside;
+    const bool oneRow = !buttonOnItsOwnRow_;
     const int buttonRow = hint.height() + 2 * kTextMargin;
     const int needed = oneRow ? std::max(textRow, buttonRow) : textRow + buttonRow - kTextMargin;
     // The strip grows as its fonts need and never shrinks again, so it does not jump about.

@@ -7,9 +7,9 @@
 // and keys on the main window start nothing, while other programs and the questions a transfer
 // asks keep their pointer.
 //
-// Shown a transfer's whole state, the strip also carries a Cancel button beside the bar and
-// grows in height as the fonts need; used only through SetText and SetProgress it keeps its one
-// line over the bar.
+// Shown a transfer's whole state, the strip also carries a Cancel button beside the bar (or under
+// it, when the line needs the width) and grows in height as the fonts need; used only through
+// SetText and SetProgress it keeps its one line over the bar.
 
 #include <QFont>
 #include <QPointer>
@@ -79,6 +79,7 @@ class CMyInfoWindow : public QWidget, public IProgressStrip {
     void AddCancelButton();
     void SetCancelMeaning(CancelMeaning meaning);
     void LayOut();
+    bool LineFitsItsRoom() const;
 
     static int openCount_;
     static CMyInfoWindow* openStrip_;
@@ -95,6 +96,7 @@ class CMyInfoWindow : public QWidget, public IProgressStrip {
     QPushButton* cancel_ = nullptr;
     CancelMeaning meaning_ = CancelMeaning::kStops;
     QRect barRect_;
+    bool buttonOnItsOwnRow_ = false;
     bool cancelRequested_ = false;
 };
 

@@ -140,6 +140,43 @@ TEST(StripState, TheButtonSaysWhatStoppingMeansAndChangesAtOnce) {
     EXPECT_EQ(strip.paintCount(), paints) << "the same meaning waits for the 50 ms";
 }
 
+// A line that needs more room than the button leaves beside it gets the strip's whole width,
+// with the button on a row of its own under the bar; it stays there for shorter lines after.
+TEST(StripState, ALineTooLongBesideTheButtonGetsTheWholeWidth) {
+    test::VirtualClock clock;
+    CMyInfoWindow strip(nullptr, clock, u"", u"", true);
+    ProgressState state = Downloading(30, u"Line 4");
+    strip.ShowState(state);
+    QPushButton* cancel = strip.cancelButton();
+    ASSERT_NE(cancel, nullptr);
+    const int oneRowHeight = strip.height();
+    EXPECT_LT(strip.barRect().right(), cancel->geometry().left()) << "the button is beside";
+
+    // Longer than the room beside the button, shorter than the whole width.
+    std::u16string line = u"Line 4";
+    const QFontMetrics metrics(strip.textFont());
+    while (metrics.horizontalAdvance(ToQString(line)) < strip.barRect().width()) {
+        line += u" survey";
+    }
+    ASSERT_LT(metrics.horizontalAdvance(ToQString(line)), strip.clientRect().width() - 10);
+    state.text = line;
+    const int paintsBefore = strip.paintCount();
+    strip.ShowState(state);  // within 50 ms: the grown strip is painted at once all the same
+    EXPECT_GT(strip.paintCount(), paintsBefore);
+    EXPECT_GT(strip.height(), oneRowHeight);
+    EXPECT_EQ(strip.barRect().width(), strip.clientRect().width());
+    EXPECT_GT(cancel->geometry().top(), strip.barRect().bottom());
+    EXPECT_TRUE(strip.clientRect().contains(cancel->geometry()));
+    EXPECT_EQ(strip.shownText(), ToQString(line)) << "the line was elided though it fits";
+
+    const int grownHeight = strip.height();
+    state.text = u"Line 4";
+    clock.Advance(51);
+    strip.ShowState(state);
+    EXPECT_EQ(strip.height(), grownHeight);
+    EXPECT_GT(cancel->geometry().top(), strip.barRect().bottom());
+}
+
 // At a large font the strip grows in height; the button and the line keep their whole height,
 // and a line too long for its room loses its end.
 TEST(StripState, FitsTheLineAndTheButtonAtALargeFont) {
