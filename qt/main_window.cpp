@@ -65,8 +65,22 @@ void CWayloadDlg::PlaceControls() {
 }
 
 void CWayloadDlg::RunTransfer(void (MainWindowController::*transfer)()) {
+    // The strip lets its own input in while the transfer runs; whatever might slip past its
+    // modality starts no second transfer inside the first.
+    if (transferRunning_) {
+        return;
+    }
+    transferRunning_ = true;
     (controller_.*transfer)();
+    transferRunning_ = false;
     IgnoreButtonPressesForADoubleClick();
+}
+
+void CWayloadDlg::done(int result) {
+    // The window stays while a transfer runs inside it: the transfer ends first.
+    if (!transferRunning_) {
+        QDialog::done(result);
+    }
 }
 
 void CWayloadDlg::IgnoreButtonPressesForADoubleClick() {

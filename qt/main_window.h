@@ -59,6 +59,9 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     bool RegisterRemovalNotices() override;
     void UnregisterRemovalNotices() override;
 
+    // Closing ends the window, except while a transfer runs.
+    void done(int result) override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -83,6 +86,7 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     QMenu* languageMenu_ = nullptr;
     int checkedLanguage_ = 0;  // the command of the marked language; 0 when none is
     bool destroyed_ = false;
+    bool transferRunning_ = false;
     bool buttonsEnabled_ = true;  // the template's state until the first tick
 };
 

@@ -77,9 +77,12 @@ std::optional<std::filesystem::path> QtTransferUi::ChooseFileToSave(const FileFi
 
 MessageAnswer QtTransferUi::ShowMessage(const Message& message) {
     const bool question = message.buttons == MessageButtons::kYesNo;
+    // A question asked while the strip is up (replace a route, stop a write) belongs to the
+    // strip: it comes up above it, takes the keyboard and the pointer, and hands them back.
+    CMyInfoWindow* strip = CMyInfoWindow::openStrip();
+    QWidget* parent = !message.owned ? nullptr : strip != nullptr ? strip : owner_.data();
     QMessageBox box(IconOf(message.icon), ToWindowTitle(message.caption), ToShownText(message.text),
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    message.owned ? owner_.data() : nullptr);
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     // Names from a drive or a container are shown as they are, never as rich text.
     box.setTextFormat(Qt::PlainText);
     if (question) {
@@ -88,6 +91,9 @@ MessageAnswer QtTransferUi::ShowMessage(const Message& message) {
         box.setEscapeButton(QMessageBox::No);
     }
     const int answer = box.exec();
+    if (strip != nullptr && strip == CMyInfoWindow::openStrip()) {
+        strip->TakeFocusBack();
+    }
     if (!question) {
         return MessageAnswer::kOk;
     }

@@ -17,9 +17,11 @@ std::vector<StripSample> SampleWhileStripShown(const Desktop& desktop, const Sho
         if (!desktop.IsShown(strip.id)) {
             break;
         }
+        // The strip grows in height once it carries its Cancel button, and stays centred.
+        const QRect stripNow = desktop.WindowRect(strip.id).value_or(strip.rect);
         StripSample sample;
-        sample.barWidth = ProgressBarWidth(screen, strip.rect);
-        sample.mainWindowNonWhite = NonWhiteShare(screen, mainWindow, strip.rect);
+        sample.barWidth = ProgressBarWidth(screen, stripNow);
+        sample.mainWindowNonWhite = NonWhiteShare(screen, mainWindow, stripNow);
         sample.mainWindowColoured = ColouredPixels(screen, mainWindow);
         sample.picture = screen.copy(looked);
         samples.push_back(sample);

@@ -56,7 +56,9 @@ WayloadProgram::WayloadProgram(const std::filesystem::path& folder,
     for (const auto& [name, value] : setup.environment) {
         options.environment[name] = value;
     }
-    process_ = ChildProcess({setup.program.string(), "--demo"}, options);
+    std::vector<std::string> commandLine = {setup.program.string()};
+    commandLine.insert(commandLine.end(), setup.arguments.begin(), setup.arguments.end());
+    process_ = ChildProcess(commandLine, options);
 }
 
 bool PackRouteFile(const std::filesystem::path& routeFile,

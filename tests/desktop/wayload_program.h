@@ -42,6 +42,9 @@ struct ProgramSetup {
     std::string analyzerFound = "Found instrument TKBMax";
     // Added to the program's environment (QT_FONT_DPI, say).
     std::map<std::string, std::string> environment = {};
+    // The program's arguments: the demo analyzer, or none for the instruments the environment
+    // names (a simulated serial instrument at WAYLOAD_PORT).
+    std::vector<std::string> arguments = {"--demo"};
 };
 
 class WayloadProgram {

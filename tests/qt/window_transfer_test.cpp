@@ -208,6 +208,68 @@ TEST_F(WindowTransfer, AQuestionDuringTheStripShowsTheNameLiterallyAndBlocksTheM
     EXPECT_EQ(CMyInfoWindow::openCount(), 0);
 }
 
+// A click on the strip's Cancel button, made while the transfer runs on the window thread, is
+// taken by the transfer: the download stops, says so in one message, and writes nothing.
+TEST_F(WindowTransfer, ACancelClickOnTheStripStopsTheDownload) {
+    ShowWindow();
+    const std::filesystem::path exportFile = folder / "day.rdx";
+    QTimer clicker;
+    bool clicked = false;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        CMyInfoWindow* strip = CMyInfoWindow::openStrip();
+        if (!clicked && strip != nullptr && strip->cancelButton() != nullptr) {
+            clicked = true;
+            QTest::mouseClick(strip->cancelButton(), Qt::LeftButton);
+        }
+    });
+    clicker.start(0);
+    QStringList messages;
+    WhenModal<CSelectRoutesDlg>([&](CSelectRoutesDlg& dialog) { dialog.accept(); });
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) { TypeFileName(dialog, exportFile); });
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        messages << box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(&window.instrumentToPcButton(), Qt::LeftButton);
+    clicker.stop();
+
+    EXPECT_TRUE(clicked) << "no strip with a Cancel button came up";
+    EXPECT_EQ(
+        messages,
+        QStringList{QString::fromStdString("The download was cancelled. Nothing was written to '" +
+                                           exportFile.string() + "'.")});
+    EXPECT_FALSE(std::filesystem::exists(exportFile));
+    EXPECT_EQ(CMyInfoWindow::openCount(), 0);
+}
+
+// Input let in while a transfer runs reaches the main window only by ways that pass its
+// modality (a button pressed by a program, a close asked for): even then it starts no second
+// transfer inside the first and does not close the window.
+TEST_F(WindowTransfer, NeitherASecondTransferNorClosingWhileOneRuns) {
+    ShowWindow();
+    bool secondOpened = false;
+    WhenModal<CSelectRoutesDlg>([&](CSelectRoutesDlg& dialog) {
+        window.reject();
+        // Runs in whichever route selection is up: a second one is closed and told of.
+        QTimer::singleShot(0, &dialog, [&] {
+            QWidget* active = QApplication::activeModalWidget();
+            if (active != nullptr && active != &dialog) {
+                secondOpened = true;
+                active->close();
+            }
+            dialog.reject();
+        });
+        window.instrumentToPcButton().click();
+    });
+    QTest::mouseClick(&window.instrumentToPcButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(secondOpened) << "a second download started inside the first";
+    EXPECT_TRUE(window.isVisible()) << "the window closed while a transfer ran in it";
+    // Once the transfer is over, the window closes as before.
+    window.reject();
+    EXPECT_FALSE(window.isVisible());
+}
+
 // Each kind of file is chosen where a file of its kind was last chosen, at this start or an
 // earlier one: a chooser that was cancelled remembers nothing, and a folder that is gone gives way
 // to the home folder.
