@@ -104,6 +104,7 @@ Outcome CliOnTerminal::Finish() {
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.out = ReadFile(outPath_);
     outcome.err = shown_;
+    std::filesystem::remove(outPath_);
     return outcome;
 }
 
