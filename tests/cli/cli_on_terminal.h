@@ -21,11 +21,13 @@ class CliOnTerminal {
 
     bool ok() const { return pid_ > 0; }
 
-    // Reads what the program writes on the terminal until `text` appears in it; false when the
-    // program ended first or `timeoutMs` passed.
+    // Reads what the program writes on the terminal until `text` appears in it after what the
+    // last wait found; false when the program ended first or `timeoutMs` passed.
     bool WaitFor(const std::string& text, int timeoutMs);
     // Types Ctrl-C on the terminal.
     void PressCtrlC();
+    // Types `text` on the terminal, as a user answering a question.
+    void Type(const std::string& text);
     // Waits for the program to end: its exit code, stdout and everything the terminal showed
     // (its line ends are the terminal's "\r\n").
     Outcome Finish();
@@ -35,6 +37,8 @@ class CliOnTerminal {
     int master_ = -1;
     std::filesystem::path outPath_;
     std::string shown_;
+    // Where the next wait looks from.
+    size_t searchFrom_ = 0;
 };
 
 }  // namespace wl::test

@@ -60,7 +60,7 @@ CliOnTerminal::~CliOnTerminal() {
 
 bool CliOnTerminal::WaitFor(const std::string& text, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (shown_.find(text) == std::string::npos) {
+    while (shown_.find(text, searchFrom_) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
         pollfd ready{master_, POLLIN, 0};
@@ -74,12 +74,17 @@ bool CliOnTerminal::WaitFor(const std::string& text, int timeoutMs) {
         }
         shown_.append(buffer, static_cast<size_t>(n));
     }
+    searchFrom_ = shown_.find(text, searchFrom_) + text.size();
     return true;
 }
 
 void CliOnTerminal::PressCtrlC() {
     static constexpr char kInterrupt = '\x03';
     [[maybe_unused]] const ssize_t written = ::write(master_, &kInterrupt, 1);
+}
+
+void CliOnTerminal::Type(const std::string& text) {
+    [[maybe_unused]] const ssize_t written = ::write(master_, text.data(), text.size());
 }
 
 Outcome CliOnTerminal::Finish() {

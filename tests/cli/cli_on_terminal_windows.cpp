@@ -14,6 +14,8 @@ bool CliOnTerminal::WaitFor(const std::string&, int) {
 
 void CliOnTerminal::PressCtrlC() {}
 
+void CliOnTerminal::Type(const std::string&) {}
+
 Outcome CliOnTerminal::Finish() {
     return {};
 }

@@ -246,3 +246,57 @@ TEST_F(CliCtrlC, ASecondCtrlCEndsTheProgramAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-C while the serial instrument erases its memory: stopping now would leave it empty, so the
+// question is asked once more on the terminal, and only a Yes stops the upload.
+TEST(CliCtrlCWhileErasing, AsksOnceMoreAndStopsOnlyOnAYes) {
+    if (const auto why = wl::test::SimulatorUnavailable()) {
+        GTEST_SKIP() << *why;
+    }
+    if (wl::test::kOnWindows) {
+        GTEST_SKIP() << "no pseudo-terminal to type Ctrl-C on";
+    }
+    TempFolder temp;
+    const std::string route = wl::test::RandomBytes(9000, 4);
+    WriteFile(temp / "Route" / "route.bdl", route);
+    ASSERT_EQ(RunCli(temp.path(), {"pack", "--type", "1", "x.rvi", "Route"}).exitCode, 0);
+    struct Case {
+        const char* answer;
+        int exitCode;
+        const char* outcome;
+        bool stored;
+    };
+    for (const Case& c : {Case{"n", 0, "done", true}, Case{"y", 130, "cancelled", false}}) {
+        SCOPED_TRACE(c.answer);
+        const fs::path received = temp / (std::string("received-") + c.answer);
+        // Each erase takes the instrument a second: long enough to be caught in it.
+        SimProcess sim(
+            {"--received", received.string(), "--clr-busy-ms", "1000", "--cld-busy-ms", "1000"});
+        ASSERT_FALSE(sim.port().empty());
+        CliOnTerminal cli(temp.path(),
+                          {"--port", sim.port(), "--driver", wl::test::kPortDriver, "--serial",
+                           "upload", "--progress", "json", "--json", "x.rvi"});
+        ASSERT_TRUE(cli.WaitFor("Continue? [y/N] ", 20000));
+        cli.Type("y\n");
+        ASSERT_TRUE(cli.WaitFor("\"stage\":\"erasing_", 20000));
+        cli.PressCtrlC();
+        ASSERT_TRUE(cli.WaitFor("[y/N] ", 20000));
+        cli.Type(std::string(c.answer) + "\n");
+        const Outcome outcome = cli.Finish();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(ClosingObject(outcome.out)["outcome"], c.outcome);
+        ProgressLines(outcome.err);
+        // The simulator writes what it received right after acknowledging the last piece.
+        for (int i = 0; i < 50 && c.stored && !fs::exists(received); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(fs::exists(received), c.stored);
+        if (c.stored) {
+            EXPECT_TRUE(ReadFile(received) == route);
+        }
+    }
+}
+
+}  // namespace
