@@ -241,6 +241,10 @@ bool TerminalUi::Answer(const std::u16string& question) {
             std::string line;
             if (!std::getline(std::cin, line)) {
                 std::printf("\n");  // the end of input: the next output starts on its own line
+            } else if (!IsTerminal(StandardStream::kOutput)) {
+                // The terminal echoed the answer, but stdout goes elsewhere: it records the
+                // exchange as with --yes and --no, and what follows starts on its own line.
+                std::printf("%s\n", Printable(Utf8ToUtf16(line)).c_str());
             }
             yes = IsYes(line);
             break;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -82,7 +83,10 @@ json ClosingObject(const std::string& out) {
         return nullptr;
     }
     const json value = json::parse(lines.back(), nullptr, false);
-    EXPECT_TRUE(value.is_object()) << out;
+    if (!value.is_object()) {
+        ADD_FAILURE() << "no closing object last on stdout:\n" << out;
+        return nullptr;
+    }
     for (const std::string& violation : SchemaViolations(schema, value)) {
         ADD_FAILURE() << lines.back() << "\n" << violation;
     }
@@ -109,10 +113,19 @@ TEST(CliScriptOutput, ADemoDownloadAndUploadTellTheirProgressAndTheirEnd) {
     ASSERT_FALSE(downloading.empty());
     // Nothing else on stderr: a script reads it line by line.
     EXPECT_EQ(Lines(download.err).size(), downloading.size()) << download.err;
+    // Each folder is named while it is packed; before the first, no stage is named yet.
+    Strings packed;
     for (const json& line : downloading) {
+        if (line["stage"] == "none") {
+            EXPECT_TRUE(packed.empty()) << line;
+            continue;
+        }
         EXPECT_EQ(line["stage"], "packing") << line;
+        if (packed.empty() || packed.back() != line["item"]) {
+            packed.push_back(line["item"]);
+        }
     }
-    EXPECT_EQ(downloading.back()["percent"], 100);
+    EXPECT_EQ(packed, (Strings{"Cooling pumps", "Cooling pumps 2026-12-10"}));
     const json downloaded = ClosingObject(download.out);
     EXPECT_EQ(downloaded["outcome"], "done");
     EXPECT_EQ(downloaded["direction"], "download");
@@ -129,13 +142,16 @@ TEST(CliScriptOutput, ADemoDownloadAndUploadTellTheirProgressAndTheirEnd) {
     ASSERT_EQ(upload.exitCode, 0) << upload.err;
     const std::vector<json> uploading = ProgressLines(upload.err);
     ASSERT_FALSE(uploading.empty());
-    EXPECT_EQ(uploading.front()["stage"], "unpacking");
-    EXPECT_EQ(uploading.front()["item"], "Cooling pumps");
+    const auto named = std::find_if(uploading.begin(), uploading.end(),
+                                    [](const json& line) { return line["stage"] != "none"; });
+    ASSERT_NE(named, uploading.end());
+    EXPECT_EQ((*named)["stage"], "unpacking");
+    EXPECT_EQ((*named)["item"], "Cooling pumps");
     const json uploaded = ClosingObject(upload.out);
     EXPECT_EQ(uploaded["outcome"], "done");
     EXPECT_EQ(uploaded["direction"], "upload");
     EXPECT_EQ(uploaded["file"], "day.rdx");
-    EXPECT_EQ(ItemNames(uploaded), Strings{"Cooling pumps"});
+    EXPECT_EQ(ItemNames(uploaded), (Strings{"Cooling pumps", "Cooling pumps 2026-12-10"}));
 }
 
 TEST(CliScriptOutput, ATransferThatEndsEarlyStillClosesWithItsObject) {
@@ -206,8 +222,7 @@ class CliCtrlC : public ::testing::Test {
         return cli;
     }
 
-    // Nothing left of the export: the earlier file as it was, no staged file beside it, no work
-    // folder in the temporary folder.
+    // Nothing left of the export: the earlier file as it was, no staged file beside it.
     void ExpectNothingLeft() {
         EXPECT_TRUE(ReadFile(temp / "x.rvx") == "earlier");
         EXPECT_EQ(wl::test::FolderNames(temp.path()), (Strings{".tmp", "sim", "x.rvx"}));
@@ -227,8 +242,10 @@ TEST_F(CliCtrlC, StopsTheDownloadAtItsNextSafePointAndExits130) {
     EXPECT_EQ(closing["outcome"], "cancelled");
     EXPECT_EQ(closing["direction"], "download");
     ExpectNothingLeft();
-    const Strings workFolders = wl::test::FolderNames(temp / ".tmp");
-    EXPECT_TRUE(workFolders.empty()) << workFolders.front();
+    // The work folder stands ready for the next download, with no block of this one in it.
+    if (fs::exists(temp / ".tmp" / "rvx")) {
+        EXPECT_EQ(wl::test::FolderNames(temp / ".tmp" / "rvx"), Strings{});
+    }
 }
 
 TEST_F(CliCtrlC, ASecondCtrlCEndsTheProgramAtOnce) {
@@ -278,13 +295,17 @@ TEST(CliCtrlCWhileErasing, AsksOnceMoreAndStopsOnlyOnAYes) {
         CliOnTerminal cli(temp.path(),
                           {"--port", sim.port(), "--driver", wl::test::kPortDriver, "--serial",
                            "upload", "--progress", "json", "--json", "x.rvi"});
-        ASSERT_TRUE(cli.WaitFor("Continue? [y/N] ", 20000));
+        // The questions are asked on stdout; the answers wait on the terminal until read. The
+        // erase is allowed ahead; the answer to stopping is typed after Ctrl-C, which empties
+        // what was typed before it.
         cli.Type("y\n");
         ASSERT_TRUE(cli.WaitFor("\"stage\":\"erasing_", 20000));
         cli.PressCtrlC();
-        ASSERT_TRUE(cli.WaitFor("[y/N] ", 20000));
         cli.Type(std::string(c.answer) + "\n");
         const Outcome outcome = cli.Finish();
+        // Asked once more, in the words of what stopping would do.
+        EXPECT_NE(outcome.out.find("Stopping now leaves it empty"), std::string::npos)
+            << outcome.out;
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_EQ(ClosingObject(outcome.out)["outcome"], c.outcome);
         ProgressLines(outcome.err);

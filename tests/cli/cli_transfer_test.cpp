@@ -145,10 +145,11 @@ TEST_F(CliTransferTest, AnExistingRouteIsReplacedOnlyAfterAYes) {
     const Case cases[] = {
         {"--yes", {"--yes"}, std::nullopt, true, "y\n"},
         {"--no", {"--no"}, std::nullopt, false, "n\n"},
-        {"typed y", {}, "y\n", true, ""},
-        {"typed Yes", {}, " Yes \n", true, ""},
-        {"typed n", {}, "n\n", false, ""},
-        {"typed maybe", {}, "maybe\n", false, ""},
+        // stdout is no terminal here: it records the answer typed, as it does the flags'.
+        {"typed y", {}, "y\n", true, "y\n"},
+        {"typed Yes", {}, " Yes \n", true, " Yes \n"},
+        {"typed n", {}, "n\n", false, "n\n"},
+        {"typed maybe", {}, "maybe\n", false, "maybe\n"},
         {"end of input", {}, "\x04", false, "\n"},
         {"no terminal", {}, std::nullopt, false, "n\n"},
     };
