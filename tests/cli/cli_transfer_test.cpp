@@ -288,6 +288,8 @@ TEST_F(CliTransferTest, ProgressLineOnlyOnATerminal) {
     // One line, redrawn in place, naming the folder being packed; cleared at the end.
     EXPECT_EQ(shown.err.rfind("\r\033[KDownloading out.rdx   0% R1", 0), 0u) << shown.err;
     EXPECT_TRUE(Contains(shown.err, "% D1")) << shown.err;
+    // The strip's composed line: the folder and its amount.
+    EXPECT_TRUE(Contains(shown.err, "% D1: ") && Contains(shown.err, " of 20.0 KB")) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
 }
