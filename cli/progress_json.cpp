@@ -60,8 +60,9 @@ void ProgressJsonLines::Show(const ProgressState& state) {
         held_.reset();  // nothing new: what was held back is no longer the last state
         return;
     }
-    const bool turn = !told_ || state.stage != told_->stage || state.item != told_->item ||
-                      state.cancel != told_->cancel;
+    // A new route or data set is no turn: a download of a thousand small folders would
+    // otherwise print a thousand lines a second.
+    const bool turn = !told_ || state.stage != told_->stage || state.cancel != told_->cancel;
     const uint32_t now = clock_.TickCount();
     if (turn || static_cast<uint32_t>(now - toldAtMs_) >= kLineIntervalMs) {
         Tell(line, state);

@@ -180,6 +180,20 @@ TEST_F(ProgressJsonLinesTest, AStateThatComesBackToTheOneToldIsNotToldAgain) {
     EXPECT_EQ(Lines().size(), 1u);
 }
 
+TEST_F(ProgressJsonLinesTest, ANewRouteWaitsForItsTurnLikeAnyOtherChange) {
+    for (const char16_t* route : {u"R1", u"R2", u"R3"}) {
+        ProgressState state = State(ProgressStage::kPacking, 0);
+        state.item = route;
+        lines.Show(state);
+        clock.Advance(10);
+    }
+    lines.Finish();
+    const auto told = Lines();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0]["item"], "R1");
+    EXPECT_EQ(told[1]["item"], "R3");
+}
+
 TEST(ClosingJson, WritesTheReportWithNullsWhereNothingIsKnown) {
     wl::TransferReport report;
     report.direction = wl::TransferDirection::kUpload;
