@@ -241,6 +241,11 @@ bool TerminalUi::Answer(const std::u16string& question) {
             std::string line;
             if (!std::getline(std::cin, line)) {
                 std::printf("\n");  // the end of input: the next output starts on its own line
+                // Ctrl-C breaks off a console read on Windows: that question is answered No,
+                // and the next one is still asked.
+                if (WasInterrupted()) {
+                    std::cin.clear();
+                }
             } else if (!IsTerminal(StandardStream::kOutput)) {
                 // The terminal echoed the answer, but stdout goes elsewhere: it records the
                 // exchange as with --yes and --no, and what follows starts on its own line.
