@@ -248,8 +248,9 @@ bool CT7300Instrument::WaitForAck(uint32_t timeoutMs, double from, double to) {
         const uint32_t waited = clock_.TickCount() - start;
         if (from >= 0 && clock_.TickCount() - reported >= kWaitReportMs) {
             reported = clock_.TickCount();
-            Report(progress_, from + (to - from) * std::min(1.0, static_cast<double>(waited) /
-                                                                   static_cast<double>(timeoutMs)));
+            Report(progress_,
+                   from + (to - from) * std::min(1.0, static_cast<double>(waited) /
+                                                          static_cast<double>(timeoutMs)));
         }
         uint8_t reply[4] = {};
         uint32_t got = 0;
@@ -349,6 +350,12 @@ bool CT7300Instrument::UploadRoutes(const uint8_t* block, uint32_t length, I_Inf
     if (StopAsked(progress)) {
         return false;
     }
+    StageStart erasing;
+    erasing.stage = ProgressStage::kErasingRoutes;
+    erasing.longestMs = kRoutesEraseMs;
+    erasing.aheadLongestMs = kDataEraseMs;
+    erasing.aheadBytes = length;
+    erasing.aheadBytesPerSecond = LineBytesPerSecond() > 0 ? LineBytesPerSecond() : 1;
     if (progress != nullptr) {
         progress->SetStoppingLeavesInstrumentEmpty(true);
     }
@@ -360,12 +367,6 @@ bool CT7300Instrument::UploadRoutes(const uint8_t* block, uint32_t length, I_Inf
     const double routesEnd = from + (to - from) * kRoutesEraseMs / totalMs;
     const double dataEnd = routesEnd + (to - from) * kDataEraseMs / totalMs;
 
-    StageStart erasing;
-    erasing.stage = ProgressStage::kErasingRoutes;
-    erasing.longestMs = kRoutesEraseMs;
-    erasing.aheadLongestMs = kDataEraseMs;
-    erasing.aheadBytes = length;
-    erasing.aheadBytesPerSecond = rate;
     if (!Erase("CLR;", kRoutesEraseMs, erasing, from, routesEnd)) {
         return false;
     }

@@ -65,8 +65,6 @@ Packing PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const Staged
     try {
         for (; index < entries.size(); ++index) {
             const RouteEntry& entry = entries[index];
-            progress->SetText(entry.name);
-            progress->SetProgress(position);
             ahead -= sizes[index];
             StageStart packing;
             packing.stage = ProgressStage::kPacking;
@@ -74,6 +72,8 @@ Packing PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const Staged
             packing.totalBytes = sizes[index];
             packing.aheadBytes = ahead;
             progress->BeginStage(packing);
+            progress->SetText(entry.name);
+            progress->SetProgress(position);
             if (progress->CancelRequested()) {
                 break;
             }

@@ -169,14 +169,14 @@ TransferOutcome Upload(TransferRecord& ui, const DetectedInstrument& instrument)
             record(TransferOutcome::kCancelled, reason);
             outcome = TransferOutcome::kCancelled;
         };
-        progress->SetText(name);
-        progress->SetProgress(position);
         StageStart unpacking;
         unpacking.stage = ProgressStage::kUnpacking;
         unpacking.item = name;
         unpacking.totalBytes = bytes;
         unpacking.aheadBytes = ahead;
         progress->BeginStage(unpacking);
+        progress->SetText(name);
+        progress->SetProgress(position);
         const double from = position;
         position += step;
         if (outcome == TransferOutcome::kCancelled || progress->CancelRequested()) {

@@ -11,7 +11,7 @@ constexpr uint32_t kFirstEstimateMs = 1000;
 constexpr uint32_t kStageRateMs = 1000;
 // How fast the shown figure follows a new estimate: about this many seconds to close most of a
 // gap, so that a short stall or a burst does not make it jump.
-constexpr double kFollowSeconds = 2.0;
+constexpr double kFollowSeconds = 1.0;
 
 double Seconds(uint32_t ms) {
     return static_cast<double>(ms) / 1000.0;
@@ -28,6 +28,7 @@ void TimeLeft::BeginStage(const StageStart& stage, uint32_t nowMs) {
     stageStartMs_ = nowMs;
     lastBytesMs_ = nowMs;
     stageDone_ = 0;
+    firstBytes_.reset();
 }
 
 void TimeLeft::SetStageBytes(uint64_t done, uint32_t nowMs) {
@@ -39,6 +40,11 @@ void TimeLeft::SetStageBytes(uint64_t done, uint32_t nowMs) {
     }
     if (done != stageDone_) {
         lastBytesMs_ = nowMs;
+    }
+    // The stage's speed counts from its first bytes: the wait before them (an instrument
+    // preparing its block) is not the pace of the rest.
+    if (!firstBytes_ && done > 0) {
+        firstBytes_ = FirstBytes{nowMs, done};
     }
     stageDone_ = done;
 }
@@ -52,38 +58,36 @@ std::optional<double> TimeLeft::MeasuredRate(uint32_t /*nowMs*/) const {
 
 std::optional<double> TimeLeft::Estimate(uint32_t nowMs, double& floorSeconds) const {
     const uint32_t stageElapsed = nowMs - stageStartMs_;
+    const bool stageRanLongEnough = stageElapsed >= kStageRateMs;
     floorSeconds = Seconds(stage_.aheadLongestMs);
+    if (stage_.longestMs != 0) {
+        floorSeconds += Seconds(stage_.longestMs - std::min(stage_.longestMs, stageElapsed));
+    }
+    if (!stage_.aheadKnown || stage_.stage == ProgressStage::kConnecting) {
+        return std::nullopt;  // the instrument has not said yet what there is to move
+    }
     double seconds = 0;
     std::optional<double> stageRate;
     if (stage_.longestMs != 0) {
-        const double left = Seconds(stage_.longestMs - std::min(stage_.longestMs, stageElapsed));
-        floorSeconds += left;
-        seconds += left;
-    } else if (stage_.stage == ProgressStage::kConnecting) {
-        return std::nullopt;  // the instrument has not said yet what there is to move
-    } else {
-        // The stage's own speed once it has run long enough; before that the line's known one,
-        // or the one measured on the stages before.
-        if (stageElapsed >= kStageRateMs && stageDone_ > 0) {
-            stageRate = static_cast<double>(stageDone_) / Seconds(stageElapsed);
-        } else if (stage_.bytesPerSecond > 0) {
-            stageRate = stage_.bytesPerSecond;
-        } else {
-            stageRate = MeasuredRate(nowMs);
+        if (!stageRanLongEnough) {
+            return std::nullopt;
         }
-        if (stage_.totalBytes == 0 && stageDone_ == 0 && !stage_.aheadKnown) {
+        seconds += Seconds(stage_.longestMs - std::min(stage_.longestMs, stageElapsed));
+    } else {
+        // The stage's own speed once it has run a second; before that the speed measured on the
+        // stages before, when they ran long enough to tell it.
+        const std::optional<double> measured = MeasuredRate(nowMs);
+        if (firstBytes_ && nowMs - firstBytes_->ms >= kStageRateMs &&
+            stageDone_ > firstBytes_->done) {
+            stageRate = static_cast<double>(stageDone_ - firstBytes_->done) /
+                        Seconds(nowMs - firstBytes_->ms);
+        } else if (measured && measuredSeconds_ >= Seconds(kStageRateMs)) {
+            stageRate = measured;
+        } else {
             return std::nullopt;
         }
         const uint64_t left = stage_.totalBytes > stageDone_ ? stage_.totalBytes - stageDone_ : 0;
-        if (left > 0) {
-            if (!stageRate || *stageRate <= 0) {
-                return std::nullopt;
-            }
-            seconds += static_cast<double>(left) / *stageRate;
-        }
-    }
-    if (!stage_.aheadKnown) {
-        return std::nullopt;
+        seconds += static_cast<double>(left) / *stageRate;
     }
     if (stage_.aheadBytes > 0) {
         std::optional<double> rate;
@@ -109,16 +113,20 @@ std::optional<double> TimeLeft::SecondsLeft(uint32_t nowMs) {
     }
     double floorSeconds = 0;
     const std::optional<double> estimate = Estimate(nowMs, floorSeconds);
+    const double passed = Seconds(nowMs - shownAtMs_);
     if (!estimate) {
-        shown_.reset();
-        return std::nullopt;
-    }
-    if (!shown_) {
+        // A stage that cannot tell yet keeps the figure running down, where there was one; the
+        // work ahead that became unknown (a block not yet announced) takes it away.
+        if (!shown_ || !stage_.aheadKnown || stage_.stage == ProgressStage::kConnecting) {
+            shown_.reset();
+            return std::nullopt;
+        }
+        shown_ = std::max(0.0, *shown_ - passed);
+    } else if (!shown_) {
         shown_ = *estimate;
     } else {
         // Where the last figure stands by now, moved towards the new estimate by how much time
         // has passed.
-        const double passed = Seconds(nowMs - shownAtMs_);
         const double predicted = std::max(0.0, *shown_ - passed);
         const double follow = std::min(1.0, passed / kFollowSeconds);
         shown_ = predicted + (*estimate - predicted) * follow;

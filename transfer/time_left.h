@@ -30,6 +30,11 @@ class TimeLeft {
     uint32_t firstStartMs_ = 0;
     uint32_t stageStartMs_ = 0;
     uint64_t stageDone_ = 0;
+    struct FirstBytes {
+        uint32_t ms;
+        uint64_t done;
+    };
+    std::optional<FirstBytes> firstBytes_;
     // Measured work of the stages that ended, and of the current one up to its last report.
     uint64_t measuredBytes_ = 0;
     double measuredSeconds_ = 0;

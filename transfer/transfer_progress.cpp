@@ -39,8 +39,7 @@ std::u16string Number(uint64_t bytes, const Unit& unit) {
     }
     const uint64_t tenths = (bytes * 10 + unit.size / 2) / unit.size;
     return Format("%lld", {static_cast<long long>(tenths / 10)}) +
-           ProgressTextTable().DecimalSeparator +
-           Format("%d", {static_cast<int>(tenths % 10)});
+           ProgressTextTable().DecimalSeparator + Format("%d", {static_cast<int>(tenths % 10)});
 }
 
 // "12.4 of 80.0 MB", or the bytes done alone while the total is unknown.
@@ -157,7 +156,8 @@ void TransferProgress::BeginStage(const StageStart& stage) {
 void TransferProgress::SetStageBytes(uint64_t done) {
     state_.bytesDone = done;
     timeLeft_.SetStageBytes(done, clock_.TickCount());
-    Publish(false);
+    // The stage's last bytes are always shown: a stage ends complete on the strip.
+    Publish(done == state_.bytesTotal);
 }
 
 bool TransferProgress::CancelRequested() {
@@ -181,16 +181,18 @@ void TransferProgress::SetStoppingLeavesInstrumentEmpty(bool leavesEmpty) {
         leavesEmpty ? CancelMeaning::kLeavesInstrumentEmpty : CancelMeaning::kStops;
     if (meaning != state_.cancel) {
         state_.cancel = meaning;
-        Publish(true);
+        // Shown with the next report, which is due at once: the stage it comes with.
+        publishDue_ = true;
     }
 }
 
 void TransferProgress::Publish(bool now) {
     const uint32_t tick = clock_.TickCount();
-    if (!now && published_ && tick - lastPublished_ < kPublishIntervalMs) {
+    if (!now && !publishDue_ && published_ && tick - lastPublished_ < kPublishIntervalMs) {
         return;
     }
     published_ = true;
+    publishDue_ = false;
     lastPublished_ = tick;
     state_.secondsLeft = timeLeft_.SecondsLeft(tick);
     state_.text = ProgressLine(state_, stage_.longestMs);

@@ -45,6 +45,7 @@ class TransferProgress : public I_InfoWnd {
     ProgressState state_;
     uint32_t lastPublished_ = 0;
     bool published_ = false;
+    bool publishDue_ = false;
     bool cancelled_ = false;
 };
 

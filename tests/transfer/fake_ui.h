@@ -95,7 +95,7 @@ class FakeUi : public ITransferUi {
     std::function<void()> onQuestion;
     // Runs at every progress report (pull the analyzer out mid-transfer, say).
     std::function<void()> onReport;
-    // Presses Cancel when it answers true for the state just shown.
+    // Presses Cancel once, at the first state shown for which it answers true.
     std::function<bool(const ProgressState&)> cancelWhen;
     // The clock the progress is measured by; null: one of its own that stands still.
     Clock* clock = nullptr;
@@ -107,6 +107,7 @@ class FakeUi : public ITransferUi {
     std::vector<RouteEntry> offered;
     std::vector<Report> reports;
     std::vector<ProgressState> states;
+    std::vector<uint32_t> stateTimes;  // when each state was shown, by the progress clock
     std::vector<TransferReport> ended;
     int cancelPresses = 0;
     int selections = 0;
@@ -127,7 +128,12 @@ class FakeUi : public ITransferUi {
         void SetTitle(const std::u16string&) override {}
         void ShowState(const ProgressState& state) override {
             ui_.states.push_back(state);
-            pressed_ = pressed_ || (ui_.cancelWhen && ui_.cancelWhen(state));
+            ui_.stateTimes.push_back(ui_.ProgressClock().TickCount());
+            // A user presses once, at the first state the rule answers.
+            if (!fired_ && ui_.cancelWhen && ui_.cancelWhen(state)) {
+                fired_ = true;
+                pressed_ = true;
+            }
         }
         bool TakeCancelRequest() override {
             if (!pressed_) {
@@ -147,6 +153,7 @@ class FakeUi : public ITransferUi {
         }
         FakeUi& ui_;
         bool pressed_ = false;
+        bool fired_ = false;
     };
 
     std::optional<std::filesystem::path> Choose(const FileFilter& filter) {
