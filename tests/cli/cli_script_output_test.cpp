@@ -321,3 +321,49 @@ TEST(CliCtrlCWhileErasing, AsksOnceMoreAndStopsOnlyOnAYes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-C during an analyzer upload: the route being unpacked is given up with the old one kept
+// whole, the routes already stored stay, and the closing message and object list both. The
+// upload is caught at its question whether to overwrite the old route, answered Yes after Ctrl-C.
+TEST(CliCtrlCDuringAnAnalyzerUpload, KeepsTheRoutesStoredAndTheOldRouteWhole) {
+    if (wl::test::kOnWindows) {
+        GTEST_SKIP() << "no pseudo-terminal to type Ctrl-C on";
+    }
+    TempFolder temp;
+    for (const char* route : {"R0", "R1", "R2"}) {
+        for (const char* file : {"a", "b", "c"}) {
+            WriteFile(temp / "source" / route / file, std::string(route) + file);
+        }
+    }
+    ASSERT_EQ(
+        RunCli(temp.path(), {"pack", "routes.rdi", "source/R0", "source/R1", "source/R2"}).exitCode,
+        0);
+    WriteFile(temp / "tkb" / "TKBRoute" / "R1" / "old.txt", "old");
+    CliOnTerminal cli(
+        temp.path(), {"upload", "--analyzer", "tkb", "--progress", "json", "--json", "routes.rdi"});
+    ASSERT_TRUE(cli.WaitForOut("Overwrite following route 'R1' in instrument? [y/N] ", 20000));
+    cli.PressCtrlC();
+    cli.Type("y\n");
+    const Outcome outcome = cli.Finish();
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.out;
+    ProgressLines(outcome.err);
+    const json closing = ClosingObject(outcome.out);
+    EXPECT_EQ(closing["outcome"], "cancelled");
+    ASSERT_EQ(ItemNames(closing), (Strings{"R0", "R1", "R2"}));
+    EXPECT_EQ(closing["items"][0]["outcome"], "done");
+    EXPECT_EQ(closing["items"][1]["outcome"], "cancelled");
+    EXPECT_EQ(closing["items"][2]["outcome"], "cancelled");
+    EXPECT_NE(closing["items"][1]["reason"], nullptr);
+    // The one closing message says what was stored and what was not.
+    const std::string message = closing.value("message", "");
+    EXPECT_NE(message.find("R0"), std::string::npos) << message;
+    EXPECT_NE(message.find("R1"), std::string::npos) << message;
+    EXPECT_EQ(wl::test::FolderNames(temp / "tkb" / "TKBRoute"), (Strings{"R0", "R1"}));
+    EXPECT_EQ(wl::test::FolderNames(temp / "tkb" / "TKBRoute" / "R0"), (Strings{"a", "b", "c"}));
+    EXPECT_EQ(wl::test::FolderNames(temp / "tkb" / "TKBRoute" / "R1"), Strings{"old.txt"});
+    EXPECT_EQ(ReadFile(temp / "tkb" / "TKBRoute" / "R1" / "old.txt"), "old");
+}
+
+}  // namespace
