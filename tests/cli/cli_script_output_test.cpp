@@ -367,3 +367,29 @@ TEST(CliCtrlCDuringAnAnalyzerUpload, KeepsTheRoutesStoredAndTheOldRouteWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-C while an analyzer download asks whether to replace the earlier export: the question is
+// still answered, then the download stops before it writes anything.
+TEST(CliCtrlCDuringAnAnalyzerDownload, LeavesTheEarlierExportAsItWas) {
+    if (wl::test::kOnWindows) {
+        GTEST_SKIP() << "no pseudo-terminal to type Ctrl-C on";
+    }
+    TempFolder temp;
+    WriteFile(temp / "tkb" / "TKBRoute" / "R1" / "a", wl::test::RandomBytes(100000, 7));
+    WriteFile(temp / "day.rdx", "earlier");
+    CliOnTerminal cli(temp.path(), {"download", "--analyzer", "tkb", "--json", "day"});
+    ASSERT_TRUE(cli.WaitForOut("'day.rdx' already exists. Replace it? [y/N] ", 20000));
+    cli.PressCtrlC();
+    cli.Type("y\n");
+    const Outcome outcome = cli.Finish();
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.out;
+    const json closing = ClosingObject(outcome.out);
+    EXPECT_EQ(closing["outcome"], "cancelled");
+    EXPECT_EQ(closing["file"], "day.rdx");
+    EXPECT_TRUE(ReadFile(temp / "day.rdx") == "earlier");
+    EXPECT_EQ(wl::test::FolderNames(temp.path()), (Strings{".tmp", "day.rdx", "tkb"}));
+}
+
+}  // namespace
