@@ -186,6 +186,10 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
         }
     }
     uint64_t packedBytes = 0;
+    // The packing's pace is measured from here.
+    if (progress != nullptr) {
+        progress->SetStageBytes(0);
+    }
     for (size_t i = 0; i < n; ++i) {
         ReportItemProgress(progress, from, to, i, n);
         // Stopped between two files: what was written of this project goes again.

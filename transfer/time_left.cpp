@@ -19,32 +19,40 @@ double Seconds(uint32_t ms) {
 
 }  // namespace
 
+bool TimeLeft::Measured() const {
+    return stage_.bytesPerSecond <= 0 && stage_.longestMs == 0 &&
+           stage_.stage != ProgressStage::kConnecting;
+}
+
 void TimeLeft::BeginStage(const StageStart& stage, uint32_t nowMs) {
     if (!started_) {
         started_ = true;
         firstStartMs_ = nowMs;
     }
+    // What a measured stage did after its last bytes (flushing a route to the device, renaming
+    // it into place) is part of its pace.
+    if (origin_ && Measured()) {
+        measuredSeconds_ += Seconds(nowMs - lastBytesMs_);
+    }
     stage_ = stage;
     stageStartMs_ = nowMs;
     lastBytesMs_ = nowMs;
     stageDone_ = 0;
-    firstBytes_.reset();
+    origin_.reset();
 }
 
 void TimeLeft::SetStageBytes(uint64_t done, uint32_t nowMs) {
-    // Only bytes that move at a rate not known beforehand teach the measured rate; the time spent
-    // on them counts from the stage's start or its last report.
-    if (stage_.bytesPerSecond <= 0 && stage_.longestMs == 0 && done > stageDone_) {
+    // A stage's pace counts from its first report: what came before it (an overwrite question
+    // waiting for its answer, an instrument preparing its block) is not the pace of the rest.
+    if (!origin_) {
+        origin_ = Origin{nowMs, done};
+    } else if (done > stageDone_ && Measured()) {
+        // Only bytes that move at a speed not known beforehand teach the measured one.
         measuredBytes_ += done - stageDone_;
         measuredSeconds_ += Seconds(nowMs - lastBytesMs_);
     }
-    if (done != stageDone_) {
+    if (done != stageDone_ || lastBytesMs_ == stageStartMs_) {
         lastBytesMs_ = nowMs;
-    }
-    // The stage's speed counts from its first bytes: the wait before them (an instrument
-    // preparing its block) is not the pace of the rest.
-    if (!firstBytes_ && done > 0) {
-        firstBytes_ = FirstBytes{nowMs, done};
     }
     stageDone_ = done;
 }
@@ -77,10 +85,9 @@ std::optional<double> TimeLeft::Estimate(uint32_t nowMs, double& floorSeconds) c
         // The stage's own speed once it has run a second; before that the speed measured on the
         // stages before, when they ran long enough to tell it.
         const std::optional<double> measured = MeasuredRate(nowMs);
-        if (firstBytes_ && nowMs - firstBytes_->ms >= kStageRateMs &&
-            stageDone_ > firstBytes_->done) {
-            stageRate = static_cast<double>(stageDone_ - firstBytes_->done) /
-                        Seconds(nowMs - firstBytes_->ms);
+        if (origin_ && nowMs - origin_->ms >= kStageRateMs && stageDone_ > origin_->done) {
+            stageRate =
+                static_cast<double>(stageDone_ - origin_->done) / Seconds(nowMs - origin_->ms);
         } else if (measured && measuredSeconds_ >= Seconds(kStageRateMs)) {
             stageRate = measured;
         } else {

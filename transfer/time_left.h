@@ -20,6 +20,8 @@ class TimeLeft {
     std::optional<double> SecondsLeft(uint32_t nowMs);
 
   private:
+    // True for a stage whose speed only measuring tells.
+    bool Measured() const;
     // The raw estimate and its floor (the erase maxima still ahead), in seconds.
     std::optional<double> Estimate(uint32_t nowMs, double& floorSeconds) const;
     // Bytes per second measured over the stages that move bytes at a rate not known beforehand.
@@ -30,11 +32,12 @@ class TimeLeft {
     uint32_t firstStartMs_ = 0;
     uint32_t stageStartMs_ = 0;
     uint64_t stageDone_ = 0;
-    struct FirstBytes {
+    // The stage's first report: where its pace is measured from.
+    struct Origin {
         uint32_t ms;
         uint64_t done;
     };
-    std::optional<FirstBytes> firstBytes_;
+    std::optional<Origin> origin_;
     // Measured work of the stages that ended, and of the current one up to its last report.
     uint64_t measuredBytes_ = 0;
     double measuredSeconds_ = 0;

@@ -96,6 +96,22 @@ TEST(TimeLeftTest, EraseMaximaStillAheadAreTheFloorAndTheFigureRunsDownSmoothly)
     EXPECT_LT(std::abs(stalled - (before - 0.3)), 0.5);
 }
 
+TEST(TimeLeftTest, AQuestionWaitingBeforeARouteIsNotTheUnpackingsPace) {
+    TimeLeft left;
+    // The first route: 2 MB at 1 MB a second, then a second of flushing it to the device.
+    left.BeginStage(Bytes(2000000, 6000000), 0);
+    left.SetStageBytes(0, 0);
+    left.SetStageBytes(1000000, 1000);
+    left.SetStageBytes(2000000, 2000);
+    // The second route's overwrite question waits a minute for its answer.
+    left.BeginStage(Bytes(2000000, 4000000), 3000);
+    left.SetStageBytes(0, 63000);
+    left.SetStageBytes(200000, 63300);
+    // 6 MB still to move at the 2 MB each 3 s the first route took.
+    ASSERT_TRUE(left.SecondsLeft(63300).has_value());
+    EXPECT_NEAR(*left.SecondsLeft(63300), 5800000 / (2000000 / 3.0), 0.1);
+}
+
 // --- The strip's line --------------------------------------------------------------------------
 
 TEST(ProgressLineTest, NamesTheStageTheItemAndTheAmounts) {
