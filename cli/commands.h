@@ -46,10 +46,15 @@ struct TransferOptions : InstrumentOptions {
     QuestionPolicy questions = QuestionPolicy::kAsk;
     // The folder names the route selection ticks; nothing keeps its own ticks.
     std::optional<std::vector<std::string>> select;
+    // The progress line, or JSON lines for scripts, on stderr.
+    ProgressFormat progress = ProgressFormat::kLine;
+    // One JSON object on stdout at the end, saying how the transfer ended.
+    bool closingJson = false;
 };
 
 // The window's transfer sequences for the instrument found: exit 0 when the transfer was done,
-// 1 when it failed, was refused or cancelled, or no instrument is connected.
+// 130 when Ctrl-C cancelled it, 1 when it failed, was refused or cancelled otherwise, or no
+// instrument is connected.
 int RunDownload(const SerialSettings& settings, const TransferOptions& options,
                 const std::filesystem::path& out);
 int RunUpload(const SerialSettings& settings, const TransferOptions& options,

@@ -90,6 +90,24 @@ int Run(const std::vector<std::string>& arguments) {
         "detect", "Look once for a connected instrument, as the window does on every tick.");
     AddInstrumentFlags(*detect, flags, kLinkFlags | kFindFlags);
 
+    // How download and upload tell their progress and their end to a script.
+    std::string progressName = "line";
+    bool closingJson = false;
+    const auto addScriptOutput = [&](CLI::App* command) {
+        command
+            ->add_option("--progress", progressName,
+                         "The progress on stderr: line (drawn on a terminal) or json (one JSON "
+                         "object per line, terminal or not)")
+            ->check(CLI::IsMember({"line", "json"}))
+            ->capture_default_str()
+            ->group("Output");
+        command
+            ->add_flag("--json", closingJson,
+                       "Print one JSON object on stdout at the end: the outcome, the file, each "
+                       "route or data set, the bytes and the seconds")
+            ->group("Output");
+    };
+
     std::filesystem::path downloadOut;
     std::vector<std::string> selectNames;
     CLI::App* download = app.add_subcommand(
@@ -102,12 +120,14 @@ int Run(const std::vector<std::string>& arguments) {
             ->type_name("NAME")
             ->group("Instrument");
     AddPath(*download, "OUT", downloadOut, "Export file to write")->required();
+    addScriptOutput(download);
 
     std::filesystem::path uploadIn;
     CLI::App* upload =
         app.add_subcommand("upload", "Store the routes of the route file IN in the instrument.");
     AddInstrumentFlags(*upload, flags, everyFlag);
     AddPath(*upload, "IN", uploadIn, "Route file to read")->required();
+    addScriptOutput(upload);
 
     // A word that is no command is left over rather than refused, so that it can be named.
     app.allow_extras();
@@ -191,6 +211,8 @@ int Run(const std::vector<std::string>& arguments) {
     if (*select) {
         transfer.select = selectNames;
     }
+    transfer.progress = progressName == "json" ? ProgressFormat::kJson : ProgressFormat::kLine;
+    transfer.closingJson = closingJson;
     if (download->parsed()) {
         return RunDownload(serial, transfer, downloadOut);
     }

@@ -9,6 +9,26 @@
 
 namespace wl::cli {
 
+std::string ProgressLineText(const std::string& label, int percent, const std::string& text,
+                             int columns) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, " %3d%%", percent);
+    std::string line = label + figure + (text.empty() ? "" : " ") + text;
+    if (columns <= 1) {
+        return line;
+    }
+    // Characters, not bytes: a UTF-8 sequence counts once and is never cut in two.
+    size_t characters = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 &&
+            ++characters > static_cast<size_t>(columns - 1)) {
+            line.resize(i);
+            break;
+        }
+    }
+    return line;
+}
+
 ProgressLine::ProgressLine(std::string label)
     : active_(IsTerminal(StandardStream::kError)), label_(std::move(label)) {}
 
@@ -18,7 +38,6 @@ ProgressLine::~ProgressLine() {
 
 void ProgressLine::SetText(const std::u16string& text) {
     text_ = Printable(text);
-    shownPercent_ = -1;
     Draw();
 }
 
@@ -29,7 +48,6 @@ void ProgressLine::SetProgress(double percent) {
 
 void ProgressLine::SetTextAndProgress(const std::u16string& text, double percent) {
     text_ = Printable(text);
-    shownPercent_ = -1;
     SetProgress(percent);
 }
 
@@ -37,28 +55,30 @@ void ProgressLine::SetTitle(const std::u16string&) {}
 
 void ProgressLine::SetLabel(std::string label) {
     label_ = std::move(label);
-    shownPercent_ = -1;
 }
 
 void ProgressLine::Draw() {
-    // Redrawn only when the shown figure changes: a hundred thousand items cost a hundred lines.
-    if (!active_ || percent_ == shownPercent_) {
+    if (!active_) {
         return;
     }
-    shownPercent_ = percent_;
-    std::fprintf(stderr, "\r\033[K%s %3d%%%s%s", label_.c_str(), percent_, text_.empty() ? "" : " ",
-                 text_.c_str());
+    // Redrawn only when the shown line changes: a hundred thousand items cost a hundred lines.
+    std::string whole = ProgressLineText(label_, percent_, text_, 0);
+    if (whole == shown_) {
+        return;
+    }
+    shown_ = std::move(whole);
+    const std::string line = ProgressLineText(label_, percent_, text_,
+                                              TerminalColumns(StandardStream::kError).value_or(0));
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
-    drawn_ = true;
 }
 
 void ProgressLine::Finish() {
-    if (drawn_) {
+    if (!shown_.empty()) {
         std::fprintf(stderr, "\r\033[K");
         std::fflush(stderr);
-        drawn_ = false;
+        shown_.clear();
     }
-    shownPercent_ = -1;
 }
 
 }  // namespace wl::cli

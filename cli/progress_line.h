@@ -25,14 +25,20 @@ class ProgressLine : public I_InfoWnd {
     void Finish();
 
   private:
+    // Draws the line when what it shows changed.
     void Draw();
 
     bool active_;
     std::string label_;
     std::string text_;
-    int shownPercent_ = -1;
     int percent_ = 0;
-    bool drawn_ = false;
+    // The line the terminal shows now (before it was cut to the width); empty when clear.
+    std::string shown_;
 };
+
+// The line as drawn: "LABEL  42% TEXT", cut to `columns` characters less one (the cursor's),
+// so that it never wraps and the next drawing overwrites it whole; not cut without a width.
+std::string ProgressLineText(const std::string& label, int percent, const std::string& text,
+                             int columns);
 
 }  // namespace wl::cli

@@ -26,21 +26,61 @@ bool IsYes(const std::string& answer) {
     return word == "y" || word == "yes";
 }
 
-// The progress strip of one transfer step: it draws on the Ui's line and clears it when closed.
+// The progress strip of one transfer step: it draws on the Ui's line, or tells its states as JSON
+// lines, and clears the line when closed. Ctrl-C is its Cancel.
 class ProgressStrip : public IProgressStrip {
   public:
-    explicit ProgressStrip(ProgressLine& line) : line_(line) {}
-    ~ProgressStrip() override { line_.Finish(); }
+    ProgressStrip(ProgressLine& line, ProgressJsonLines* json) : line_(line), json_(json) {}
+    ~ProgressStrip() override {
+        line_.Finish();
+        if (json_ != nullptr) {
+            json_->Finish();
+        }
+    }
 
-    void SetText(const std::u16string& text) override { line_.SetText(text); }
-    void SetProgress(double percent) override { line_.SetProgress(percent); }
+    void ShowState(const ProgressState& state) override {
+        state_ = state;
+        if (!ToldAsJson()) {
+            line_.SetTextAndProgress(state.text, state.percent);
+        }
+    }
+    bool TakeCancelRequest() override { return TakeInterrupt(); }
+
+    // Used on its own, the strip has only its bar and one line of text.
+    void SetText(const std::u16string& text) override {
+        state_.text = text;
+        if (!ToldAsJson()) {
+            line_.SetText(text);
+        }
+    }
+    void SetProgress(double percent) override {
+        state_.percent = percent;
+        if (!ToldAsJson()) {
+            line_.SetProgress(percent);
+        }
+    }
     void SetTextAndProgress(const std::u16string& text, double percent) override {
-        line_.SetTextAndProgress(text, percent);
+        state_.text = text;
+        state_.percent = percent;
+        if (!ToldAsJson()) {
+            line_.SetTextAndProgress(text, percent);
+        }
     }
     void SetTitle(const std::u16string& title) override { line_.SetTitle(title); }
 
   private:
+    // Tells the state as a JSON line when the strip speaks JSON: false when it draws the line.
+    bool ToldAsJson() {
+        if (json_ == nullptr) {
+            return false;
+        }
+        json_->Show(state_);
+        return true;
+    }
+
     ProgressLine& line_;
+    ProgressJsonLines* json_;
+    ProgressState state_;
 };
 
 }  // namespace
@@ -62,7 +102,11 @@ fs::path WithDefaultExtension(const fs::path& path, const std::u16string& defaul
 
 TerminalUi::TerminalUi(TerminalUiOptions options)
     : options_(std::move(options)),
-      progress_(options_.progressVerb + " " + PathToUtf8(options_.file)) {}
+      progress_(options_.progressVerb + " " + PathToUtf8(options_.file)) {
+    if (options_.progress == ProgressFormat::kJson) {
+        progressJson_.emplace(ProgressClock(), stderr);
+    }
+}
 
 fs::path TerminalUi::ChosenFile(const FileFilter& filter) {
     fs::path file = WithDefaultExtension(options_.file, filter.defaultExtension);
@@ -158,7 +202,7 @@ bool TerminalUi::SelectRoutes(std::vector<RouteEntry>& entries) {
 }
 
 std::unique_ptr<IProgressStrip> TerminalUi::OpenProgress() {
-    return std::make_unique<ProgressStrip>(progress_);
+    return std::make_unique<ProgressStrip>(progress_, progressJson_ ? &*progressJson_ : nullptr);
 }
 
 void TerminalUi::NoteSilentFailure(const std::u16string& reason) {
@@ -197,6 +241,15 @@ bool TerminalUi::Answer(const std::u16string& question) {
             std::string line;
             if (!std::getline(std::cin, line)) {
                 std::printf("\n");  // the end of input: the next output starts on its own line
+                // Ctrl-C breaks off a console read on Windows: that question is answered No,
+                // and the next one is still asked.
+                if (WasInterrupted()) {
+                    std::cin.clear();
+                }
+            } else if (!IsTerminal(StandardStream::kOutput)) {
+                // The terminal echoed the answer, but stdout goes elsewhere: it records the
+                // exchange as with --yes and --no, and what follows starts on its own line.
+                std::printf("%s\n", Printable(Utf8ToUtf16(line)).c_str());
             }
             yes = IsYes(line);
             break;

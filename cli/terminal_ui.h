@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/progress_json.h"
 #include "cli/progress_line.h"
 #include "platform/clock.h"
 #include "transfer/transfer_ui.h"
@@ -21,6 +22,12 @@ enum class QuestionPolicy {
     kAnswerNo,
 };
 
+// How the progress of a transfer is told on stderr.
+enum class ProgressFormat {
+    kLine,  // the progress line, drawn when stderr is a terminal
+    kJson,  // one JSON object per line, for scripts, terminal or not
+};
+
 struct TerminalUiOptions {
     // The answer of both file choosers: OUT of a download, IN of an upload.
     std::filesystem::path file;
@@ -30,6 +37,7 @@ struct TerminalUiOptions {
     // Leads the progress line with the file the chooser answered: "Downloading" gives
     // "Downloading out.rdx" once the chooser added the extension to "out".
     std::string progressVerb;
+    ProgressFormat progress = ProgressFormat::kLine;
 };
 
 class TerminalUi : public ITransferUi {
@@ -44,7 +52,10 @@ class TerminalUi : public ITransferUi {
     Clock& ProgressClock() override { return ProgramClock(); }
     // One line on stderr: a script is told why, where the window says nothing.
     void NoteSilentFailure(const std::u16string& reason) override;
+    void TransferEnded(const TransferReport& report) override { report_ = report; }
 
+    // The report of the transfer, once it has ended; nothing before.
+    const std::optional<TransferReport>& report() const { return report_; }
     // True once a failure was told on stderr: an error box, a refused file or selection.
     bool failureTold() const { return failureTold_; }
 
@@ -57,6 +68,8 @@ class TerminalUi : public ITransferUi {
 
     TerminalUiOptions options_;
     ProgressLine progress_;
+    std::optional<ProgressJsonLines> progressJson_;
+    std::optional<TransferReport> report_;
     bool failureTold_ = false;
     bool noTerminalTold_ = false;
 };

@@ -7,12 +7,15 @@
 
 #include "app/instrument_detection.h"
 #include "cli/cli_output.h"
+#include "cli/closing_json.h"
 #include "cli/commands.h"
 #include "cli/converter_notes.h"
 #include "cli/instrument_lookup.h"
 #include "cli/terminal_ui.h"
 #include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "transfer/analyzer_download.h"
 #include "transfer/analyzer_upload.h"
 #include "transfer/serial_download.h"
@@ -51,11 +54,28 @@ const char* EndingText(TransferOutcome outcome) {
     return "failed";
 }
 
+// The closing object of a transfer that could not begin, told as one that failed.
+void PrintUnbegunJson(Direction direction, const std::string& reason) {
+    TransferReport report;
+    report.direction = direction == Direction::kDownload ? TransferDirection::kDownload
+                                                         : TransferDirection::kUpload;
+    report.outcome = TransferOutcome::kFailed;
+    report.closingText = Utf8ToUtf16(reason);
+    std::printf("%s\n", ClosingJson(report).c_str());
+    std::fflush(stdout);
+}
+
 int RunTransfer(Direction direction, const SerialSettings& settings, const TransferOptions& options,
                 const fs::path& file) {
     const char* command = direction == Direction::kDownload ? "download" : "upload";
+    // Ctrl-C asks the transfer to stop where that loses nothing; a second press ends the program.
+    NoteInterrupts();
+    const uint32_t startMs = ProgramClock().TickCount();
     if (options.analyzerRoot && !fs::is_directory(*options.analyzerRoot)) {
         ReportFailure(*options.analyzerRoot, "is not a folder");
+        if (options.closingJson) {
+            PrintUnbegunJson(direction, PathToUtf8(*options.analyzerRoot) + ": is not a folder");
+        }
         return kExitFailure;
     }
     const std::unique_ptr<IInstrumentSources> sources = MakeInstruments(settings, options);
@@ -66,12 +86,16 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
             TellConvertersOfNoInstrument(settings.ports);
         }
         std::fprintf(stderr, "no instrument connected\n");
+        if (options.closingJson) {
+            PrintUnbegunJson(direction, "no instrument connected");
+        }
         return kExitFailure;
     }
 
     TerminalUiOptions uiOptions;
     uiOptions.file = file;
     uiOptions.questions = options.questions;
+    uiOptions.progress = options.progress;
     if (options.select) {
         if (instrument->kind == kInstrumentSerial) {
             ReportFailure("--select", "ignored: the serial instrument offers no selection");
@@ -86,14 +110,34 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
 
     const TransferOutcome outcome =
         RunWithinMemory(ui, [&] { return RunSequence(direction, ui, system, *instrument); });
+    // The transfer reports itself when it ends; one that ended before it could (out of memory)
+    // is told from its outcome alone.
+    TransferReport report;
+    if (ui.report()) {
+        report = *ui.report();
+    } else {
+        report.direction = direction == Direction::kDownload ? TransferDirection::kDownload
+                                                             : TransferDirection::kUpload;
+        report.outcome = outcome;
+        report.seconds = static_cast<uint32_t>(ProgramClock().TickCount() - startMs) / 1000.0;
+    }
+    if (options.closingJson) {
+        std::printf("%s\n", ClosingJson(report).c_str());
+        std::fflush(stdout);
+    }
     if (outcome == TransferOutcome::kDone) {
         return kExitSuccess;
     }
-    if (!ui.failureTold()) {
+    // A cancel that closed with its own message has said so; other endings get their line.
+    const bool cancelTold = outcome == TransferOutcome::kCancelled && !report.closingText.empty();
+    if (!ui.failureTold() && !cancelTold) {
         std::fflush(stdout);
         std::fprintf(stderr, "wayload-cli: %s: %s\n", command, EndingText(outcome));
     }
-    return kExitFailure;
+    // Ctrl-C is the only way to cancel a running transfer here; a chooser or a question answered
+    // No cancels too, and exits as a failure.
+    return outcome == TransferOutcome::kCancelled && WasInterrupted() ? kInterruptedExitCode
+                                                                      : kExitFailure;
 }
 
 }  // namespace

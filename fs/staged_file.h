@@ -6,7 +6,10 @@
 // it is named "TARGET.XXXXXX.part".
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "platform/abrupt_exit.h"
 
 namespace wl {
 
@@ -44,6 +47,8 @@ class StagedFile {
     // The named staged file: set once the file has a name on disk.
     std::filesystem::path named_;
     int unnamedFd_ = -1;  // Linux's unnamed file
+    // While the staged file has a name: removed even when a second Ctrl-C ends the program.
+    std::unique_ptr<RemovedOnAbruptExit> removal_;
     std::u16string error_;
     Flush flush_;
     bool committed_ = false;

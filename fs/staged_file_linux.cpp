@@ -107,6 +107,7 @@ bool StagedFile::CreateNamed() {
     ::close(fd);
     path_ = pattern;
     named_ = pattern;
+    removal_ = std::make_unique<RemovedOnAbruptExit>(named_);
     return true;
 }
 
@@ -125,6 +126,7 @@ bool StagedFile::Name() {
         const std::string pattern = RandomPartName(target_);
         if (::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             named_ = pattern;
+            removal_ = std::make_unique<RemovedOnAbruptExit>(named_);
             return true;
         }
         if (errno != EEXIST) {
@@ -153,6 +155,7 @@ bool StagedFile::Commit() {
         return false;
     }
     committed_ = true;
+    removal_.reset();
     // The rename itself lasts only once the folder is flushed too. Should that fail, the
     // complete file stands under its name, but it is not known to be on the device: a failure.
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";

@@ -57,6 +57,7 @@ bool StagedFile::CreateNamed() {
             ::CloseHandle(file);
             path_ = part;
             named_ = part;
+            removal_ = std::make_unique<RemovedOnAbruptExit>(named_);
             return true;
         }
         if (const DWORD error = ::GetLastError();
@@ -94,6 +95,7 @@ bool StagedFile::Commit() {
         return false;
     }
     committed_ = true;
+    removal_.reset();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A console program's command line and terminal, as UTF-8 on every platform.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,20 @@ enum class StandardStream { kInput, kOutput, kError };
 
 // Whether the stream is a terminal (on Windows a console) that a person reads or types at.
 bool IsTerminal(StandardStream stream);
+
+// The width of the terminal the stream is, in columns; nothing when it is none or does not say.
+std::optional<int> TerminalColumns(StandardStream stream);
+
+// The exit code of a program that Ctrl-C stopped, as shells report it.
+inline constexpr int kInterruptedExitCode = 130;
+
+// From here on Ctrl-C (SIGINT; on Windows CTRL_C_EVENT and CTRL_BREAK_EVENT) is only noted, so
+// that the work stops at its next safe point; a second press ends the process at once with
+// kInterruptedExitCode, after removing the files registered for it (platform/abrupt_exit.h).
+void NoteInterrupts();
+// True once for each press noted since the last call.
+bool TakeInterrupt();
+// Whether Ctrl-C was pressed since NoteInterrupts.
+bool WasInterrupted();
 
 }  // namespace wl

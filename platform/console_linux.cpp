@@ -1,8 +1,41 @@
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include "platform/abrupt_exit.h"
 #include "platform/console.h"
 
 namespace wl {
+namespace {
+
+// Presses of Ctrl-C, and those taken; lock-free atomics are safe in a signal handler.
+std::atomic<int> pressed{0};
+std::atomic<int> taken{0};
+// Known before the handler runs: isatty is not safe inside it.
+bool stderrTerminal = false;
+
+void OnInterrupt(int) {
+    if (pressed.fetch_add(1) == 0) {
+        return;
+    }
+    RemoveFilesOnAbruptExit();
+    if (stderrTerminal) {
+        // The shell's prompt starts on a line of its own, not after the progress line.
+        static constexpr char kNewLine[] = "\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kNewLine, 1);
+    }
+    ::_exit(kInterruptedExitCode);
+}
+
+int Descriptor(StandardStream stream) {
+    return stream == StandardStream::kInput    ? STDIN_FILENO
+           : stream == StandardStream::kOutput ? STDOUT_FILENO
+                                               : STDERR_FILENO;
+}
+
+}  // namespace
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
@@ -11,10 +44,39 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 void PrepareConsole() {}
 
 bool IsTerminal(StandardStream stream) {
-    const int fd = stream == StandardStream::kInput    ? STDIN_FILENO
-                   : stream == StandardStream::kOutput ? STDOUT_FILENO
-                                                       : STDERR_FILENO;
-    return ::isatty(fd) == 1;
+    return ::isatty(Descriptor(stream)) == 1;
+}
+
+std::optional<int> TerminalColumns(StandardStream stream) {
+    winsize size{};
+    if (::ioctl(Descriptor(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+        return std::nullopt;
+    }
+    return size.ws_col;
+}
+
+void NoteInterrupts() {
+    stderrTerminal = IsTerminal(StandardStream::kError);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Reads and writes under way go on: the work itself decides where it stops.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool TakeInterrupt() {
+    int seen = taken.load();
+    while (seen < pressed.load()) {
+        if (taken.compare_exchange_weak(seen, seen + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WasInterrupted() {
+    return pressed.load() > 0;
 }
 
 }  // namespace wl

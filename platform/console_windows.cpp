@@ -5,9 +5,11 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "common/utf16.h"
+#include "platform/abrupt_exit.h"
 #include "platform/console.h"
 
 namespace wl {
@@ -17,6 +19,25 @@ HANDLE StandardHandle(StandardStream stream) {
     return ::GetStdHandle(stream == StandardStream::kInput    ? STD_INPUT_HANDLE
                           : stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE
                                                               : STD_ERROR_HANDLE);
+}
+
+// Presses of Ctrl-C or Ctrl-Break, and those taken.
+std::atomic<int> pressed{0};
+std::atomic<int> taken{0};
+
+// Runs on a thread of its own that the console starts for each press.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;  // closing the console or logging off: the system's own handling
+    }
+    if (pressed.fetch_add(1) == 0) {
+        return TRUE;
+    }
+    RemoveFilesOnAbruptExit();
+    // At once: the main thread is stopped where it is, and the files it holds open are closed,
+    // so the staged files marked for deletion are gone.
+    ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
+    return TRUE;
 }
 
 }  // namespace
@@ -56,6 +77,37 @@ bool IsTerminal(StandardStream stream) {
     // A console answers GetConsoleMode; a file, a pipe or the NUL device does not.
     DWORD mode = 0;
     return ::GetConsoleMode(StandardHandle(stream), &mode) != 0;
+}
+
+}  // namespace wl
+
+namespace wl {
+
+std::optional<int> TerminalColumns(StandardStream stream) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(StandardHandle(stream), &info)) {
+        return std::nullopt;
+    }
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? std::optional<int>(columns) : std::nullopt;
+}
+
+void NoteInterrupts() {
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool TakeInterrupt() {
+    int seen = taken.load();
+    while (seen < pressed.load()) {
+        if (taken.compare_exchange_weak(seen, seen + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WasInterrupted() {
+    return pressed.load() > 0;
 }
 
 }  // namespace wl

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/file_error.h"
 #include "tests/cli/run_cli.h"
+#include "tests/cli/scoped_environment.h"
 #include "tests/support/host.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_folder.h"
@@ -28,6 +29,7 @@ using wl::test::kOnWindows;
 using wl::test::Outcome;
 using wl::test::ReadFile;
 using wl::test::RunCli;
+using wl::test::ScopedEnvironment;
 using wl::test::SimProcess;
 using wl::test::TempFolder;
 using wl::test::Terminals;
@@ -143,10 +145,11 @@ TEST_F(CliTransferTest, AnExistingRouteIsReplacedOnlyAfterAYes) {
     const Case cases[] = {
         {"--yes", {"--yes"}, std::nullopt, true, "y\n"},
         {"--no", {"--no"}, std::nullopt, false, "n\n"},
-        {"typed y", {}, "y\n", true, ""},
-        {"typed Yes", {}, " Yes \n", true, ""},
-        {"typed n", {}, "n\n", false, ""},
-        {"typed maybe", {}, "maybe\n", false, ""},
+        // stdout is no terminal here: it records the answer typed, as it does the flags'.
+        {"typed y", {}, "y\n", true, "y\n"},
+        {"typed Yes", {}, " Yes \n", true, " Yes \n"},
+        {"typed n", {}, "n\n", false, "n\n"},
+        {"typed maybe", {}, "maybe\n", false, "maybe\n"},
         {"end of input", {}, "\x04", false, "\n"},
         {"no terminal", {}, std::nullopt, false, "n\n"},
     };
@@ -285,31 +288,11 @@ TEST_F(CliTransferTest, ProgressLineOnlyOnATerminal) {
     // One line, redrawn in place, naming the folder being packed; cleared at the end.
     EXPECT_EQ(shown.err.rfind("\r\033[KDownloading out.rdx   0% R1", 0), 0u) << shown.err;
     EXPECT_TRUE(Contains(shown.err, "% D1")) << shown.err;
+    // The strip's composed line: the folder and its amount.
+    EXPECT_TRUE(Contains(shown.err, "% D1: ") && Contains(shown.err, " of 20.0 KB")) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
 }
-
-// An environment variable set for the runs of one test, and put back afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(std::string name, const std::string& value)
-        : name_(std::move(name)), previous_(wl::EnvironmentValue(name_.c_str())) {
-        wl::test::SetEnvironment(name_, value);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment() {
-        if (previous_) {
-            wl::test::SetEnvironment(name_, *previous_);
-        } else {
-            wl::test::UnsetEnvironment(name_);
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
 
 // Command lines as a scripter writes them: every option of a command anywhere on its line and
 // in its --help, older lines with the options before the command, the demo for detect too,
