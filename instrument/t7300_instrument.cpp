@@ -124,10 +124,10 @@ bool CT7300Instrument::Transact(std::string_view command, uint8_t* reply, uint32
         }
         if (got > 0) {
             if (!terminator) {
-                Report(progress, static_cast<double>(count) / wanted * (to - from) + from);
                 if (progress != nullptr) {
                     progress->SetStageBytes(count);
                 }
+                Report(progress, static_cast<double>(count) / wanted * (to - from) + from);
             }
             start = clock_.TickCount();
         } else {

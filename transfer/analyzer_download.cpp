@@ -118,6 +118,7 @@ Packing PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const Staged
                     MessageIcon::kInformation);
         return {TransferOutcome::kCancelled, SIZE_MAX, {}};
     }
+    progress->SetProgress(100);
     return {};
 }
 

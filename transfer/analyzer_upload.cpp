@@ -233,6 +233,9 @@ TransferOutcome Upload(TransferRecord& ui, const DetectedInstrument& instrument)
             outcome = TransferOutcome::kFailed;
         }
     }
+    if (outcome != TransferOutcome::kCancelled) {
+        progress->SetProgress(100);
+    }
     progress.reset();
     if (!AnalyzerStillThere(analyzer)) {
         // Tidying would work in the bare folder the drive left; the next upload does it.

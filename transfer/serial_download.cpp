@@ -150,6 +150,7 @@ TransferOutcome Download(TransferRecord& ui, CT7300Instrument& instrument,
                     MessageIcon::kError);
         return TransferOutcome::kFailed;
     }
+    progress->SetProgress(100);
     progress.reset();
 
     const TransferOutcome outcome = FinishExport(ui, container, staged, shownPath);

@@ -34,6 +34,10 @@ void TimeLeft::BeginStage(const StageStart& stage, uint32_t nowMs) {
     if (origin_ && Measured()) {
         measuredSeconds_ += Seconds(nowMs - lastBytesMs_);
     }
+    // An erase that ended before its maximum is news the figure takes at once.
+    if (stage_.longestMs != 0) {
+        shown_.reset();
+    }
     stage_ = stage;
     stageStartMs_ = nowMs;
     lastBytesMs_ = nowMs;
@@ -64,7 +68,9 @@ std::optional<double> TimeLeft::MeasuredRate(uint32_t /*nowMs*/) const {
     return static_cast<double>(measuredBytes_) / measuredSeconds_;
 }
 
-std::optional<double> TimeLeft::Estimate(uint32_t nowMs, double& floorSeconds) const {
+std::optional<double> TimeLeft::Estimate(uint32_t nowMs, double& floorSeconds,
+                                         bool& fromMeasurement) const {
+    fromMeasurement = true;
     const uint32_t stageElapsed = nowMs - stageStartMs_;
     const bool stageRanLongEnough = stageElapsed >= kStageRateMs;
     floorSeconds = Seconds(stage_.aheadLongestMs);
@@ -90,6 +96,10 @@ std::optional<double> TimeLeft::Estimate(uint32_t nowMs, double& floorSeconds) c
                 static_cast<double>(stageDone_ - origin_->done) / Seconds(nowMs - origin_->ms);
         } else if (measured && measuredSeconds_ >= Seconds(kStageRateMs)) {
             stageRate = measured;
+        } else if (stage_.bytesPerSecond > 0) {
+            // The line's own speed until the stage's bytes have told theirs.
+            stageRate = stage_.bytesPerSecond;
+            fromMeasurement = false;
         } else {
             return std::nullopt;
         }
@@ -119,7 +129,8 @@ std::optional<double> TimeLeft::SecondsLeft(uint32_t nowMs) {
         return std::nullopt;
     }
     double floorSeconds = 0;
-    const std::optional<double> estimate = Estimate(nowMs, floorSeconds);
+    bool fromMeasurement = true;
+    const std::optional<double> estimate = Estimate(nowMs, floorSeconds, fromMeasurement);
     const double passed = Seconds(nowMs - shownAtMs_);
     if (!estimate) {
         // A stage that cannot tell yet keeps the figure running down, where there was one; the
@@ -129,7 +140,8 @@ std::optional<double> TimeLeft::SecondsLeft(uint32_t nowMs) {
             return std::nullopt;
         }
         shown_ = std::max(0.0, *shown_ - passed);
-    } else if (!shown_) {
+    } else if (!shown_ || (fromMeasurement && !shownFromMeasurement_)) {
+        // The first figure, or the first one the bytes' own speed tells: taken as it is.
         shown_ = *estimate;
     } else {
         // Where the last figure stands by now, moved towards the new estimate by how much time
@@ -140,6 +152,9 @@ std::optional<double> TimeLeft::SecondsLeft(uint32_t nowMs) {
     }
     shown_ = std::max(*shown_, floorSeconds);
     shownAtMs_ = nowMs;
+    if (estimate) {
+        shownFromMeasurement_ = fromMeasurement;
+    }
     return shown_;
 }
 

@@ -23,7 +23,9 @@ class TimeLeft {
     // True for a stage whose speed only measuring tells.
     bool Measured() const;
     // The raw estimate and its floor (the erase maxima still ahead), in seconds.
-    std::optional<double> Estimate(uint32_t nowMs, double& floorSeconds) const;
+    // `fromMeasurement` tells whether it rests on speeds measured, or on the line's known one.
+    std::optional<double> Estimate(uint32_t nowMs, double& floorSeconds,
+                                   bool& fromMeasurement) const;
     // Bytes per second measured over the stages that move bytes at a rate not known beforehand.
     std::optional<double> MeasuredRate(uint32_t nowMs) const;
 
@@ -44,6 +46,7 @@ class TimeLeft {
     uint32_t lastBytesMs_ = 0;
     std::optional<double> shown_;
     uint32_t shownAtMs_ = 0;
+    bool shownFromMeasurement_ = false;
 };
 
 }  // namespace wl

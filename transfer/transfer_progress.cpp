@@ -117,10 +117,21 @@ std::u16string ProgressLine(const ProgressState& state, uint32_t longestMs) {
 TransferProgress::TransferProgress(ITransferUi& ui, std::unique_ptr<IProgressStrip> strip)
     : ui_(ui), strip_(std::move(strip)), clock_(ui.ProgressClock()) {}
 
+TransferProgress::~TransferProgress() {
+    if (changed_) {
+        try {
+            Publish(true);
+        } catch (...) {
+            // The strip closes either way; a last figure not shown loses nothing.
+        }
+    }
+}
+
 void TransferProgress::SetText(const std::u16string& text) {
     strip_->SetText(text);
     // A text set on its own names the next stage's route or data set.
     state_.item = text;
+    changed_ = true;
 }
 
 void TransferProgress::SetProgress(double percent) {
@@ -189,8 +200,10 @@ void TransferProgress::SetStoppingLeavesInstrumentEmpty(bool leavesEmpty) {
 void TransferProgress::Publish(bool now) {
     const uint32_t tick = clock_.TickCount();
     if (!now && !publishDue_ && published_ && tick - lastPublished_ < kPublishIntervalMs) {
+        changed_ = true;
         return;
     }
+    changed_ = false;
     published_ = true;
     publishDue_ = false;
     lastPublished_ = tick;

@@ -18,6 +18,8 @@ namespace wl {
 class TransferProgress : public I_InfoWnd {
   public:
     TransferProgress(ITransferUi& ui, std::unique_ptr<IProgressStrip> strip);
+    // Shows the last state, if the strip has not seen it, before the strip closes.
+    ~TransferProgress() override;
 
     void SetText(const std::u16string& text) override;
     void SetProgress(double percent) override;
@@ -46,6 +48,8 @@ class TransferProgress : public I_InfoWnd {
     uint32_t lastPublished_ = 0;
     bool published_ = false;
     bool publishDue_ = false;
+    // Something changed since the strip was last shown the state.
+    bool changed_ = false;
     bool cancelled_ = false;
 };
 

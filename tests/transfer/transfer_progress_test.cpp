@@ -42,14 +42,18 @@ StageStart Bytes(uint64_t total, uint64_t ahead = 0, double lineRate = 0) {
 
 TEST(TimeLeftTest, NothingBeforeASecondNorWhileTheWorkAheadIsUnknown) {
     TimeLeft left;
+    // A line of 25 000 bytes a second, as the PC knows it.
     left.BeginStage(Bytes(1000000, 0, 25000), 0);
     // The first bytes come after a wait; the speed counts from them.
     left.SetStageBytes(10000, 500);
+    EXPECT_EQ(left.SecondsLeft(900), std::nullopt);
+    // Until the bytes have run a second the line's own speed times them...
     left.SetStageBytes(90000, 1300);
-    EXPECT_EQ(left.SecondsLeft(1300), std::nullopt);
+    ASSERT_TRUE(left.SecondsLeft(1300).has_value());
+    EXPECT_NEAR(*left.SecondsLeft(1300), 910000 / 25000.0, 0.01);
+    // ...then their own: 100 000 bytes a second, 890 000 still to go, taken at once.
     left.SetStageBytes(110000, 1500);
     ASSERT_TRUE(left.SecondsLeft(1500).has_value());
-    // 100 000 bytes a second, 890 000 still to go.
     EXPECT_NEAR(*left.SecondsLeft(1500), 8.9, 0.01);
 
     StageStart reading;
@@ -282,7 +286,7 @@ TEST_F(SerialProgressTest, TheTimeLeftOfADownloadFollowsAPacedLineWithinATenth) 
 
     // When the data block's last byte arrived: the time left is measured against it.
     uint32_t endMs = 0;
-    uint32_t firstMs = 0;
+    uint32_t dataStartMs = 0;
     for (size_t i = 0; i < ui.states.size(); ++i) {
         if (ui.states[i].stage == ProgressStage::kReadingData &&
             ui.states[i].bytesDone == config.dataBlock.size()) {
@@ -294,13 +298,20 @@ TEST_F(SerialProgressTest, TheTimeLeftOfADownloadFollowsAPacedLineWithinATenth) 
     int checked = 0;
     for (size_t i = 0; i < ui.states.size(); ++i) {
         const ProgressState& state = ui.states[i];
-        if (state.stage != ProgressStage::kReadingData || !state.secondsLeft ||
+        if (state.stage != ProgressStage::kReadingData) {
+            continue;
+        }
+        if (dataStartMs == 0 && state.bytesDone > 0) {
+            dataStartMs = ui.stateTimes[i];
+        }
+        // In the block's first second it is timed at the line's set speed, which this line does
+        // not reach: only the bytes' own speed can tell that. The last second is too short to
+        // hold a tenth.
+        if (dataStartMs == 0 || ui.stateTimes[i] < dataStartMs + 1000 ||
             ui.stateTimes[i] >= endMs - 1000) {
             continue;
         }
-        if (firstMs == 0) {
-            firstMs = ui.stateTimes[i];
-        }
+        ASSERT_TRUE(state.secondsLeft.has_value()) << "at " << ui.stateTimes[i];
         const double actual = (endMs - ui.stateTimes[i]) / 1000.0;
         EXPECT_NEAR(*state.secondsLeft, actual, actual * 0.1) << "at " << ui.stateTimes[i];
         ++checked;
@@ -350,6 +361,8 @@ TEST(TransferReportTest, AnAnalyzerDownloadReportsEachFolderWithItsBytes) {
                                 state.bytesTotal == 3500 && state.bytesDone == 3500);
     }
     EXPECT_TRUE(packedD1);
+    // The strip is shown its last state before it closes, however soon that came.
+    EXPECT_EQ(ui.states.back().percent, 100);
 }
 
 }  // namespace
