@@ -106,6 +106,10 @@ TerminalUi::TerminalUi(TerminalUiOptions options)
     if (options_.progress == ProgressFormat::kJson) {
         progressJson_.emplace(ProgressClock(), stderr);
     }
+    if (options_.textToStderr) {
+        text_ = stderr;
+        textStream_ = StandardStream::kError;
+    }
 }
 
 fs::path TerminalUi::ChosenFile(const FileFilter& filter) {
@@ -166,8 +170,8 @@ MessageAnswer TerminalUi::ShowMessage(const Message& message) {
         std::fprintf(stderr, "%s\n", text.c_str());
         failureTold_ = true;
     } else {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
+        std::fprintf(text_, "%s\n", text.c_str());
+        std::fflush(text_);
     }
     return MessageAnswer::kOk;
 }
@@ -214,21 +218,21 @@ void TerminalUi::NoteSilentFailure(const std::u16string& reason) {
 
 bool TerminalUi::Answer(const std::u16string& question) {
     ClearProgress();
-    std::printf("%s [y/N] ", ShownText(question).c_str());
+    std::fprintf(text_, "%s [y/N] ", ShownText(question).c_str());
     bool yes = false;
     switch (options_.questions) {
         case QuestionPolicy::kAnswerYes:
-            std::printf("y\n");
+            std::fprintf(text_, "y\n");
             yes = true;
             break;
         case QuestionPolicy::kAnswerNo:
-            std::printf("n\n");
+            std::fprintf(text_, "n\n");
             break;
         case QuestionPolicy::kAsk: {
             if (!IsTerminal(StandardStream::kInput)) {
                 // A script without --yes or --no must neither hang nor destroy anything.
-                std::printf("n\n");
-                std::fflush(stdout);
+                std::fprintf(text_, "n\n");
+                std::fflush(text_);
                 if (!noTerminalTold_) {
                     std::fprintf(stderr,
                                  "wayload-cli: no terminal to ask on: answered No "
@@ -237,25 +241,26 @@ bool TerminalUi::Answer(const std::u16string& question) {
                 }
                 break;
             }
-            std::fflush(stdout);
+            std::fflush(text_);
             std::string line;
             if (!std::getline(std::cin, line)) {
-                std::printf("\n");  // the end of input: the next output starts on its own line
+                std::fprintf(text_,
+                             "\n");  // the end of input: the next output starts on its own line
                 // Ctrl-C breaks off a console read on Windows: that question is answered No,
                 // and the next one is still asked.
                 if (WasInterrupted()) {
                     std::cin.clear();
                 }
-            } else if (!IsTerminal(StandardStream::kOutput)) {
+            } else if (!IsTerminal(textStream_)) {
                 // The terminal echoed the answer, but stdout goes elsewhere: it records the
                 // exchange as with --yes and --no, and what follows starts on its own line.
-                std::printf("%s\n", Printable(Utf8ToUtf16(line)).c_str());
+                std::fprintf(text_, "%s\n", Printable(Utf8ToUtf16(line)).c_str());
             }
             yes = IsYes(line);
             break;
         }
     }
-    std::fflush(stdout);
+    std::fflush(text_);
     return yes;
 }
 

@@ -3,6 +3,7 @@
 // questions are answered by --yes / --no or asked on the terminal, the route selection ticks the
 // folders of --select, message boxes become text and the progress strip a line on stderr.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "cli/progress_json.h"
 #include "cli/progress_line.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "transfer/transfer_ui.h"
 
 namespace wl::cli {
@@ -38,6 +40,9 @@ struct TerminalUiOptions {
     // "Downloading out.rdx" once the chooser added the extension to "out".
     std::string progressVerb;
     ProgressFormat progress = ProgressFormat::kLine;
+    // The messages and questions go to stderr, so that stdout carries only what a script parses
+    // (the closing JSON object of --json).
+    bool textToStderr = false;
 };
 
 class TerminalUi : public ITransferUi {
@@ -72,6 +77,9 @@ class TerminalUi : public ITransferUi {
     std::optional<TransferReport> report_;
     bool failureTold_ = false;
     bool noTerminalTold_ = false;
+    // Where messages and questions are written.
+    std::FILE* text_ = stdout;
+    StandardStream textStream_ = StandardStream::kOutput;
 };
 
 // `path` with the chooser's default extension ("*.rdx" gives ".rdx") when its name has none.

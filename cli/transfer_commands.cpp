@@ -96,6 +96,7 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
     uiOptions.file = file;
     uiOptions.questions = options.questions;
     uiOptions.progress = options.progress;
+    uiOptions.textToStderr = options.closingJson;
     if (options.select) {
         if (instrument->kind == kInstrumentSerial) {
             ReportFailure("--select", "ignored: the serial instrument offers no selection");

@@ -24,9 +24,6 @@ class CliOnTerminal {
     // Reads what the program writes on the terminal until `text` appears in it after what the
     // last wait found; false when the program ended first or `timeoutMs` passed.
     bool WaitFor(const std::string& text, int timeoutMs);
-    // Waits until `text` appears on stdout (where the questions are asked); false when the
-    // program ended first or `timeoutMs` passed.
-    bool WaitForOut(const std::string& text, int timeoutMs);
     // Types Ctrl-C on the terminal.
     void PressCtrlC();
     // Types `text` on the terminal, as a user answering a question.

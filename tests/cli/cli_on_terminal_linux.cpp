@@ -79,25 +79,6 @@ bool CliOnTerminal::WaitFor(const std::string& text, int timeoutMs) {
     return true;
 }
 
-bool CliOnTerminal::WaitForOut(const std::string& text, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    // The program makes its stdout file once it has started.
-    const auto out = [&] {
-        return std::filesystem::exists(outPath_) ? ReadFile(outPath_) : std::string();
-    };
-    while (out().find(text) == std::string::npos) {
-        // A program that has ended no longer writes (it is left for Finish to collect).
-        siginfo_t ended{};
-        if (std::chrono::steady_clock::now() > end ||
-            ::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            ended.si_pid != 0) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void CliOnTerminal::PressCtrlC() {
     static constexpr char kInterrupt = '\x03';
     [[maybe_unused]] const ssize_t written = ::write(master_, &kInterrupt, 1);

@@ -12,10 +12,6 @@ bool CliOnTerminal::WaitFor(const std::string&, int) {
     return false;
 }
 
-bool CliOnTerminal::WaitForOut(const std::string&, int) {
-    return false;
-}
-
 void CliOnTerminal::PressCtrlC() {}
 
 void CliOnTerminal::Type(const std::string&) {}

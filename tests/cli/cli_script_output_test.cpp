@@ -111,8 +111,9 @@ TEST(CliScriptOutput, ADemoDownloadAndUploadTellTheirProgressAndTheirEnd) {
     ASSERT_EQ(download.exitCode, 0) << download.err;
     const std::vector<json> downloading = ProgressLines(download.err);
     ASSERT_FALSE(downloading.empty());
-    // Nothing else on stderr: a script reads it line by line.
-    EXPECT_EQ(Lines(download.err).size(), downloading.size()) << download.err;
+    // Beside them on stderr only the closing message: a script tells them by their "{".
+    EXPECT_EQ(Lines(download.err).size(), downloading.size() + 1) << download.err;
+    EXPECT_EQ(Lines(download.err).back(), "Routes saved into 'day.rdx'");
     // Each folder is named while it is packed; before the first, no stage is named yet.
     Strings packed;
     for (const json& line : downloading) {
@@ -133,8 +134,8 @@ TEST(CliScriptOutput, ADemoDownloadAndUploadTellTheirProgressAndTheirEnd) {
     EXPECT_EQ(ItemNames(downloaded), (Strings{"Cooling pumps", "Cooling pumps 2026-12-10"}));
     EXPECT_GT(downloaded["bytes"], 0);
     EXPECT_EQ(downloaded["message"], "Routes saved into 'day.rdx'");
-    // The messages come first, the object last.
-    EXPECT_EQ(Lines(download.out).front(), "Routes saved into 'day.rdx'");
+    // The object alone on stdout, for a script to parse as it is.
+    EXPECT_EQ(Lines(download.out).size(), 1u) << download.out;
 
     fs::remove_all(temp / "data/wayload/demo/TKB_DEMO/TKBRoute/Cooling pumps");
     const Outcome upload = RunCli(
@@ -295,7 +296,8 @@ TEST(CliCtrlCWhileErasing, AsksOnceMoreAndStopsOnlyOnAYes) {
         CliOnTerminal cli(temp.path(),
                           {"--port", sim.port(), "--driver", wl::test::kPortDriver, "--serial",
                            "upload", "--progress", "json", "--json", "x.rvi"});
-        // The questions are asked on stdout; the answers wait on the terminal until read. The
+        // The questions are asked on the terminal (stderr, with --json); the answers wait there
+        // until read. The
         // erase is allowed ahead; the answer to stopping is typed after Ctrl-C, which empties
         // what was typed before it.
         cli.Type("y\n");
@@ -304,8 +306,8 @@ TEST(CliCtrlCWhileErasing, AsksOnceMoreAndStopsOnlyOnAYes) {
         cli.Type(std::string(c.answer) + "\n");
         const Outcome outcome = cli.Finish();
         // Asked once more, in the words of what stopping would do.
-        EXPECT_NE(outcome.out.find("Stopping now leaves it empty"), std::string::npos)
-            << outcome.out;
+        EXPECT_NE(outcome.err.find("Stopping now leaves it empty"), std::string::npos)
+            << outcome.err;
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_EQ(ClosingObject(outcome.out)["outcome"], c.outcome);
         ProgressLines(outcome.err);
@@ -343,7 +345,7 @@ TEST(CliCtrlCDuringAnAnalyzerUpload, KeepsTheRoutesStoredAndTheOldRouteWhole) {
     WriteFile(temp / "tkb" / "TKBRoute" / "R1" / "old.txt", "old");
     CliOnTerminal cli(
         temp.path(), {"upload", "--analyzer", "tkb", "--progress", "json", "--json", "routes.rdi"});
-    ASSERT_TRUE(cli.WaitForOut("Overwrite following route 'R1' in instrument? [y/N] ", 20000));
+    ASSERT_TRUE(cli.WaitFor("Overwrite following route 'R1' in instrument? [y/N] ", 20000));
     cli.PressCtrlC();
     cli.Type("y\n");
     const Outcome outcome = cli.Finish();
@@ -380,7 +382,7 @@ TEST(CliCtrlCDuringAnAnalyzerDownload, LeavesTheEarlierExportAsItWas) {
     WriteFile(temp / "tkb" / "TKBRoute" / "R1" / "a", wl::test::RandomBytes(100000, 7));
     WriteFile(temp / "day.rdx", "earlier");
     CliOnTerminal cli(temp.path(), {"download", "--analyzer", "tkb", "--json", "day"});
-    ASSERT_TRUE(cli.WaitForOut("'day.rdx' already exists. Replace it? [y/N] ", 20000));
+    ASSERT_TRUE(cli.WaitFor("'day.rdx' already exists. Replace it? [y/N] ", 20000));
     cli.PressCtrlC();
     cli.Type("y\n");
     const Outcome outcome = cli.Finish();
