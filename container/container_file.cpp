@@ -431,6 +431,11 @@ bool ContainerFile::ExtractProject(const Project& project, const std::filesystem
         failure = Format(FileTextTable().UnknownItemTypeFmt, {item.type, Shown(target)});
         return false;
     };
+    steps.size = [&](size_t i) {
+        const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
+        return item.type == ProjectItem::kFile && item.size > 0 ? static_cast<uint64_t>(item.size)
+                                                                : uint64_t{0};
+    };
     steps.restore = [&](size_t i, const std::filesystem::path& target, wl::ImageRestorer& restorer,
                         std::u16string& failure) {
         const ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));

@@ -185,8 +185,16 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
             }
         }
     }
+    uint64_t packedBytes = 0;
     for (size_t i = 0; i < n; ++i) {
         ReportItemProgress(progress, from, to, i, n);
+        // Stopped between two files: what was written of this project goes again.
+        if (StopAsked(progress)) {
+            container_.Truncate(position);
+            failed = folder;
+            reason.clear();
+            return false;
+        }
         BDL::ProjectItem& item = *project.items.Get(static_cast<int64_t>(i));
         if (item.type != BDL::ProjectItem::kFile) {
             continue;
@@ -208,6 +216,10 @@ bool PackRun::Pack(BDL::Project& project, const std::filesystem::path& folder, I
         item.compSize = job.imageLength;
         item.pos = position;
         position += job.imageLength;
+        packedBytes += static_cast<uint64_t>(job.length);
+        if (progress != nullptr) {
+            progress->SetStageBytes(packedBytes);
+        }
         job.spill = ByteFile();  // an unnamed spill file is gone once closed
         auto lock = work_.Lock();
         ++head_;

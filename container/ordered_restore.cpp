@@ -51,8 +51,18 @@ bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,
     std::deque<size_t> itemsWithJobs;  // the items of the jobs submitted and not yet retired
     bool prepareFailed = false;
     std::u16string prepareError;
+    uint64_t restoredBytes = 0;
     for (size_t i = 0; i < count; ++i) {
         ReportItemProgress(progress, from, to, i, count);
+        if (progress != nullptr && steps.size) {
+            progress->SetStageBytes(restoredBytes);
+            restoredBytes += steps.size(i);
+        }
+        // Files being restored now are finished whole; none after them is begun.
+        if (StopAsked(progress)) {
+            error.clear();
+            return false;
+        }
         // Prepared in order, as far ahead as the threads may run; refilled in batches of half the
         // window, so that a thread that ran out of work is woken once a batch, not once a file.
         const size_t fillTo =

@@ -25,10 +25,13 @@ struct RestoreSteps {
     std::function<bool(size_t item, const std::filesystem::path& target, ImageRestorer& restorer,
                        std::u16string& error)>
         restore;
+    // The bytes an item restores, told as the bytes done; null tells none.
+    std::function<uint64_t(size_t item)> size;
 };
 
 // Runs `steps` over `count` items with `jobs` files at once (1: on the calling thread alone, with
-// `ownRestorer`), telling `progress` (when given) each item's position as its turn comes. False
+// `ownRestorer`), telling `progress` (when given) each item's position as its turn comes, and
+// stopping before an item's turn when its user asked to stop (false with an empty `error`). False
 // with `error` from the first item in order that failed; exceptions of a step are thrown again
 // when that item's turn comes.
 bool RestoreInOrder(size_t count, unsigned jobs, ImageRestorer& ownRestorer,

@@ -62,6 +62,27 @@ void Report(I_InfoWnd* progress, double percent) {
     }
 }
 
+void Begin(I_InfoWnd* progress, const StageStart& stage) {
+    if (progress != nullptr) {
+        progress->BeginStage(stage);
+    }
+}
+
+// The bar moves through an erase at most this often.
+constexpr uint32_t kWaitReportMs = 100;
+
+// Holds the operation's sink for the protocol's inner steps while the operation runs.
+class SinkInUse {
+  public:
+    SinkInUse(I_InfoWnd*& slot, I_InfoWnd* sink) : slot_(slot) { slot_ = sink; }
+    ~SinkInUse() { slot_ = nullptr; }
+    SinkInUse(const SinkInUse&) = delete;
+    SinkInUse& operator=(const SinkInUse&) = delete;
+
+  private:
+    I_InfoWnd*& slot_;
+};
+
 }  // namespace
 
 CT7300Instrument::CT7300Instrument(IFtdiDriver& driver, Clock& clock, ITraceSink& trace)
@@ -89,6 +110,10 @@ bool CT7300Instrument::Transact(std::string_view command, uint8_t* reply, uint32
         if (clock_.TickCount() - start >= timeoutMs) {
             break;
         }
+        // Stopped between two reads: the caller ends communication mode.
+        if (StopAsked(progress_)) {
+            return false;
+        }
         uint32_t got = 0;
         if (!ftdi_.Read(reply + count, std::min(readSize, wanted - count), got)) {
             return false;
@@ -100,6 +125,9 @@ bool CT7300Instrument::Transact(std::string_view command, uint8_t* reply, uint32
         if (got > 0) {
             if (!terminator) {
                 Report(progress, static_cast<double>(count) / wanted * (to - from) + from);
+                if (progress != nullptr) {
+                    progress->SetStageBytes(count);
+                }
             }
             start = clock_.TickCount();
         } else {
@@ -140,11 +168,20 @@ void CT7300Instrument::EndCommunication() {
 }
 
 bool CT7300Instrument::Connect(I_InfoWnd* progress) {
+    const SinkInUse sink(progress_, progress);
+    StageStart connecting;
+    connecting.stage = ProgressStage::kConnecting;
+    connecting.aheadKnown = false;
+    Begin(progress, connecting);
     for (const InstrumentModel& row : kInstrumentModels) {
+        if (StopAsked(progress)) {
+            return false;
+        }
         if (!ftdi_.Open(std::string(row.usbDescription), row.baud)) {
             continue;
         }
         modelCode_ = row.modelCode;
+        baud_ = row.baud;
         Report(progress, 10);
         uint8_t reply[8] = {};
         uint32_t count = 7;
@@ -196,9 +233,24 @@ bool CT7300Instrument::Disconnect() {
     return true;
 }
 
-bool CT7300Instrument::WaitForAck(uint32_t timeoutMs) {
+double CT7300Instrument::LineBytesPerSecond() const {
+    // Eight data bits between a start and a stop bit.
+    return static_cast<double>(baud_) / 10.0;
+}
+
+bool CT7300Instrument::WaitForAck(uint32_t timeoutMs, double from, double to) {
     const uint32_t start = clock_.TickCount();
+    uint32_t reported = start;
     for (;;) {
+        if (StopAsked(progress_)) {
+            return false;
+        }
+        const uint32_t waited = clock_.TickCount() - start;
+        if (from >= 0 && clock_.TickCount() - reported >= kWaitReportMs) {
+            reported = clock_.TickCount();
+            Report(progress_, from + (to - from) * std::min(1.0, static_cast<double>(waited) /
+                                                                   static_cast<double>(timeoutMs)));
+        }
         uint8_t reply[4] = {};
         uint32_t got = 0;
         ftdi_.Read(reply, 4, got);  // a failing read is just no acknowledgement
@@ -219,18 +271,27 @@ bool CT7300Instrument::WaitForAck(uint32_t timeoutMs) {
 
 bool CT7300Instrument::DownloadData(std::vector<uint8_t>& route, std::vector<uint8_t>& data,
                                     I_InfoWnd* progress, double from, double to) {
+    const SinkInUse sink(progress_, progress);
     if (!IsConnected()) {
         return false;
     }
     const double mid = (from + to) * 0.5;
-    if (!ReceiveBlock("TXR;", route, progress, from, mid)) {
+    // The data block's length is told only once it is asked for: until then the work ahead is
+    // unknown.
+    if (!ReceiveBlock("TXR;", route, progress, from, mid, ProgressStage::kReadingRoute, true)) {
         return false;
     }
-    return ReceiveBlock("TXD;", data, progress, mid, to);
+    return ReceiveBlock("TXD;", data, progress, mid, to, ProgressStage::kReadingData, false);
 }
 
 bool CT7300Instrument::ReceiveBlock(std::string_view command, std::vector<uint8_t>& block,
-                                    I_InfoWnd* progress, double a, double b) {
+                                    I_InfoWnd* progress, double a, double b, ProgressStage stage,
+                                    bool moreAhead) {
+    StageStart reading;
+    reading.stage = stage;
+    reading.bytesPerSecond = LineBytesPerSecond();
+    reading.aheadKnown = !moreAhead;
+    Begin(progress, reading);
     const double c = (b - a) / 10 + a;
     uint8_t header[kHeaderReplySize + 1] = {};
     uint32_t count = kHeaderReplySize;
@@ -248,6 +309,8 @@ bool CT7300Instrument::ReceiveBlock(std::string_view command, std::vector<uint8_
     if (*length > kLargestBlock) {
         return false;
     }
+    reading.totalBytes = *length;
+    Begin(progress, reading);
     try {
         block.resize(static_cast<size_t>(*length));
     } catch (const std::bad_alloc&) {
@@ -264,29 +327,64 @@ bool CT7300Instrument::ReceiveBlock(std::string_view command, std::vector<uint8_
     return true;
 }
 
-bool CT7300Instrument::UploadRoutes(const uint8_t* block, uint32_t length, I_InfoWnd*, double,
-                                    double) {
-    const struct {
-        const char* command;
-        uint32_t busyMs;
-    } erases[] = {{"CLR;", kRoutesEraseMs}, {"CLD;", kDataEraseMs}};
-    for (const auto& erase : erases) {
-        uint8_t reply[5] = {};
-        uint32_t count = 4;
-        if (!Transact(erase.command, reply, count, true, kReplyTimeoutMs)) {
-            return false;
-        }
-        if (count == 4 && StartsWith(reply, count, "ACK;")) {
-            continue;
-        }
-        if (!(count == 4 && StartsWith(reply, count, "BSY;")) || !WaitForAck(erase.busyMs)) {
-            return false;
-        }
+bool CT7300Instrument::Erase(const char* command, uint32_t busyMs, const StageStart& stage,
+                             double from, double to) {
+    Begin(progress_, stage);
+    Report(progress_, from);
+    uint8_t reply[5] = {};
+    uint32_t count = 4;
+    if (!Transact(command, reply, count, true, kReplyTimeoutMs)) {
+        return false;
     }
-    return SendBlock(block, length);
+    if (count == 4 && StartsWith(reply, count, "ACK;")) {
+        return true;
+    }
+    return count == 4 && StartsWith(reply, count, "BSY;") && WaitForAck(busyMs, from, to);
 }
 
-bool CT7300Instrument::SendBlock(const uint8_t* block, uint32_t length) {
+bool CT7300Instrument::UploadRoutes(const uint8_t* block, uint32_t length, I_InfoWnd* progress,
+                                    double from, double to) {
+    const SinkInUse sink(progress_, progress);
+    // The last moment at which stopping leaves the instrument as it was.
+    if (StopAsked(progress)) {
+        return false;
+    }
+    if (progress != nullptr) {
+        progress->SetStoppingLeavesInstrumentEmpty(true);
+    }
+    // The bar gives each step its share of the longest time it may take: the erases their
+    // maxima, the block its time on the line.
+    const double rate = LineBytesPerSecond() > 0 ? LineBytesPerSecond() : 1;
+    const double sendMs = static_cast<double>(length) / rate * 1000.0;
+    const double totalMs = kRoutesEraseMs + kDataEraseMs + sendMs;
+    const double routesEnd = from + (to - from) * kRoutesEraseMs / totalMs;
+    const double dataEnd = routesEnd + (to - from) * kDataEraseMs / totalMs;
+
+    StageStart erasing;
+    erasing.stage = ProgressStage::kErasingRoutes;
+    erasing.longestMs = kRoutesEraseMs;
+    erasing.aheadLongestMs = kDataEraseMs;
+    erasing.aheadBytes = length;
+    erasing.aheadBytesPerSecond = rate;
+    if (!Erase("CLR;", kRoutesEraseMs, erasing, from, routesEnd)) {
+        return false;
+    }
+    erasing.stage = ProgressStage::kErasingData;
+    erasing.longestMs = kDataEraseMs;
+    erasing.aheadLongestMs = 0;
+    if (!Erase("CLD;", kDataEraseMs, erasing, routesEnd, dataEnd)) {
+        return false;
+    }
+    StageStart sending;
+    sending.stage = ProgressStage::kSendingRoute;
+    sending.totalBytes = length;
+    sending.bytesPerSecond = rate;
+    Begin(progress, sending);
+    Report(progress, dataEnd);
+    return SendBlock(block, length, dataEnd, to);
+}
+
+bool CT7300Instrument::SendBlock(const uint8_t* block, uint32_t length, double from, double to) {
     const std::string header = Utf16ToUtf8(Format("%s:%X;", {u"RXR", length}));
     uint8_t reply[kHeaderReplySize + 1] = {};
     uint32_t count = kHeaderReplySize;
@@ -313,6 +411,10 @@ bool CT7300Instrument::SendBlock(const uint8_t* block, uint32_t length) {
         sent += piece;
         if (!WaitForAck(kPieceAckMs)) {
             return false;
+        }
+        if (progress_ != nullptr) {
+            progress_->SetStageBytes(sent);
+            progress_->SetProgress(from + (to - from) * static_cast<double>(sent) / length);
         }
     }
     return true;

@@ -68,10 +68,16 @@ class CT7300Instrument {
                   uint32_t timeoutMs, I_InfoWnd* progress = nullptr, double from = 0,
                   double to = 0);
     bool ReadVersion(std::u16string& version);
-    bool WaitForAck(uint32_t timeoutMs);
+    // Waits for the acknowledgement; with a bar range, moves the bar through it by the time
+    // waited against `timeoutMs`.
+    bool WaitForAck(uint32_t timeoutMs, double from = -1, double to = -1);
     bool ReceiveBlock(std::string_view command, std::vector<uint8_t>& block, I_InfoWnd* progress,
-                      double a, double b);
-    bool SendBlock(const uint8_t* block, uint32_t length);
+                      double a, double b, ProgressStage stage, bool moreAhead);
+    bool Erase(const char* command, uint32_t busyMs, const StageStart& stage, double from,
+               double to);
+    // The line's speed in bytes per second, as far as the model's baud rate tells it.
+    double LineBytesPerSecond() const;
+    bool SendBlock(const uint8_t* block, uint32_t length, double from, double to);
     bool RecoverFailedPiece(uint32_t bound);
     void EndCommunication();
 
@@ -79,6 +85,10 @@ class CT7300Instrument {
     FTDI ftdi_;
     int32_t modelCode_ = 0;
     std::u16string version_;
+    int32_t baud_ = 0;
+    // The sink of the operation running (Connect, DownloadData, UploadRoutes), asked between
+    // reads and while waiting whether its user wants to stop.
+    I_InfoWnd* progress_ = nullptr;
     uint32_t lastProbe_ = 0;
     bool lastAnswer_ = false;
     std::optional<ConverterRefusal> lastRefusal_;

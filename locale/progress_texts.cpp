@@ -22,7 +22,7 @@ ProgressTexts::ProgressTexts() : CStrSection(u"Progress") {
     AddString(u"DecimalSeparator", DecimalSeparator, u".");
     AddString(u"SecondsLeftFmt", SecondsLeftFmt, u"about %d s left");
     AddString(u"MinutesLeftFmt", MinutesLeftFmt, u"about %d min left");
-    AddString(u"HoursLeftFmt", HoursLeftFmt, u"about %d h %02d min left");
+    AddString(u"HoursLeftFmt", HoursLeftFmt, u"about %d h %d min left");
     AddString(u"LineWithTimeLeftFmt", LineWithTimeLeftFmt, u"%s - %s");
     AddString(u"BtnCancel", BtnCancel, u"Cancel");
     AddString(u"BtnStopLeavesEmpty", BtnStopLeavesEmpty, u"Stop (leaves instrument empty)");

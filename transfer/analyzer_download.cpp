@@ -9,12 +9,15 @@
 #include "fs/file_ops.h"
 #include "fs/staged_file.h"
 #include "locale/program_texts.h"
+#include "locale/progress_texts.h"
 #include "locale/string_table.h"
 #include "transfer/analyzer_folders.h"
 #include "transfer/analyzer_presence.h"
 #include "transfer/export_file.h"
 #include "transfer/route_replacement.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/transfer_progress.h"
+#include "transfer/transfer_record.h"
 
 namespace wl {
 namespace {
@@ -38,18 +41,42 @@ void AppendSubfolders(const std::filesystem::path& folder, int32_t kind,
     }
 }
 
-// Packs the chosen folders into the staged export file; false when a message was shown.
-bool PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const StagedFile& staged,
-                 const std::vector<RouteEntry>& entries, const std::u16string& shownPath,
-                 const DetectedInstrument& analyzer) {
+// How packing the chosen folders ended: kDone when every folder is in the export file; otherwise
+// a message was shown, and `failed` names the folder that failed, with `reason`.
+struct Packing {
+    TransferOutcome outcome = TransferOutcome::kDone;
+    size_t failed = SIZE_MAX;
+    std::u16string reason;
+};
+
+// Packs the chosen folders, of `sizes` bytes each, into the staged export file.
+Packing PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const StagedFile& staged,
+                    const std::vector<RouteEntry>& entries, const std::vector<uint64_t>& sizes,
+                    const std::u16string& shownPath, const DetectedInstrument& analyzer) {
     const strBDL& texts = StringTable();
-    std::unique_ptr<I_InfoWnd> progress = ui.OpenProgress();
+    std::unique_ptr<TransferProgress> progress = OpenTransferProgress(ui);
     const double step = 100.0 / static_cast<double>(entries.size());
     double position = 0;
+    uint64_t ahead = 0;
+    for (const uint64_t size : sizes) {
+        ahead += size;
+    }
+    size_t index = 0;
     try {
-        for (const RouteEntry& entry : entries) {
+        for (; index < entries.size(); ++index) {
+            const RouteEntry& entry = entries[index];
             progress->SetText(entry.name);
             progress->SetProgress(position);
+            ahead -= sizes[index];
+            StageStart packing;
+            packing.stage = ProgressStage::kPacking;
+            packing.item = entry.name;
+            packing.totalBytes = sizes[index];
+            packing.aheadBytes = ahead;
+            progress->BeginStage(packing);
+            if (progress->CancelRequested()) {
+                break;
+            }
             std::u16string error;
             const auto folder = Utf16ToPath(entry.path);
             // The bare mount folder a drive left behind is never packed as if it were the route.
@@ -60,13 +87,16 @@ bool PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const StagedFil
             if (!there || !folder ||
                 !container.AddFolder(entry.name, entry.kind, *folder, progress.get(), position,
                                      position + step, error)) {
+                if (progress->cancelled()) {
+                    break;
+                }
                 progress.reset();
                 container.Close();
                 ShowClosing(ui,
                             Format(texts.ErrSavingRoutesFmt, {shownPath}) + u"\r\n" + entry.name +
                                 u" : " + error,
                             MessageIcon::kError);
-                return false;
+                return {TransferOutcome::kFailed, index, error};
             }
             position += step;
         }
@@ -75,13 +105,41 @@ bool PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const StagedFil
         // export goes with the staged file.
         progress.reset();
         container.Close();
-        ShowClosing(ui,
-                    Format(texts.ErrSavingRoutesFmt, {shownPath}) + u"\r\n" +
-                        ExportFileErrorText(failure, staged, shownPath),
+        const std::u16string reason = ExportFileErrorText(failure, staged, shownPath);
+        ShowClosing(ui, Format(texts.ErrSavingRoutesFmt, {shownPath}) + u"\r\n" + reason,
                     MessageIcon::kError);
-        return false;
+        return {TransferOutcome::kFailed, index, reason};
     }
-    return true;
+    if (index < entries.size()) {
+        // Stopped: the partial export goes with the staged file, an earlier one stays.
+        progress.reset();
+        container.Close();
+        ShowClosing(ui, Format(ProgressTextTable().DownloadCancelledFmt, {shownPath}),
+                    MessageIcon::kInformation);
+        return {TransferOutcome::kCancelled, SIZE_MAX, {}};
+    }
+    return {};
+}
+
+// Every entry of a download, with how the download ended for it.
+void RecordEntries(TransferRecord& record, const std::vector<RouteEntry>& entries,
+                   const std::vector<uint64_t>& sizes, TransferOutcome outcome,
+                   const Packing& packing) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        record.AddItem({entries[i].name, entries[i].kind, sizes[i], outcome,
+                        i == packing.failed ? packing.reason : std::u16string()});
+    }
+}
+
+uint64_t FolderBytes(const std::filesystem::path& folder) {
+    uint64_t bytes = 0;
+    ListTree(folder, [&](const TreeEntry& entry) {
+        if (entry.kind == EntryKind::kFile) {
+            const int64_t size = FileSizeAt(entry.path);
+            bytes += size > 0 ? static_cast<uint64_t>(size) : 0;
+        }
+    });
+    return bytes;
 }
 
 }  // namespace
@@ -101,7 +159,9 @@ std::vector<RouteEntry> ListAnalyzerFolders(int32_t kind, const std::filesystem:
     return entries;
 }
 
-TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& instrument) {
+namespace {
+
+TransferOutcome Download(TransferRecord& ui, const DetectedInstrument& instrument) {
     const strBDL& texts = StringTable();
     // Taken now: the folders offered are this analyzer's, whatever a tick finds meanwhile.
     const DetectedInstrument analyzer = instrument;
@@ -148,10 +208,25 @@ TransferOutcome DownloadFromAnalyzer(ITransferUi& ui, const DetectedInstrument& 
         ShowError(ui, Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, shownPath, reason}));
         return TransferOutcome::kFailed;
     }
-    if (!PackFolders(ui, container, staged, entries, shownPath, analyzer)) {
-        return TransferOutcome::kFailed;
+    // The bytes of each folder, for the strip's amounts and the time left.
+    std::vector<uint64_t> sizes;
+    for (const RouteEntry& entry : entries) {
+        const auto folder = Utf16ToPath(entry.path);
+        sizes.push_back(folder ? FolderBytes(*folder) : 0);
     }
-    return FinishExport(ui, container, staged, shownPath);
+    const Packing packing = PackFolders(ui, container, staged, entries, sizes, shownPath, analyzer);
+    const TransferOutcome outcome = packing.outcome == TransferOutcome::kDone
+                                        ? FinishExport(ui, container, staged, shownPath)
+                                        : packing.outcome;
+    RecordEntries(ui, entries, sizes, outcome, packing);
+    return outcome;
+}
+
+}  // namespace
+
+TransferOutcome DownloadFromAnalyzer(ITransferUi& user, const DetectedInstrument& instrument) {
+    return RunRecorded(user, TransferDirection::kDownload,
+                       [&](TransferRecord& ui) { return Download(ui, instrument); });
 }
 
 }  // namespace wl

@@ -11,12 +11,15 @@
 #include "fs/file_ops.h"
 #include "fs/write_protection.h"
 #include "locale/program_texts.h"
+#include "locale/progress_texts.h"
 #include "locale/string_table.h"
 #include "platform/file_error.h"
 #include "transfer/analyzer_folders.h"
 #include "transfer/analyzer_presence.h"
 #include "transfer/route_replacement.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/transfer_progress.h"
+#include "transfer/transfer_record.h"
 
 namespace wl {
 namespace {
@@ -28,16 +31,34 @@ void AppendName(std::u16string& list, const std::u16string& name) {
     list += name;
 }
 
-// The closing message: the routes stored, then those that were not.
+// The bytes a project's files hold.
+uint64_t ProjectBytes(const BDL::Project& project) {
+    uint64_t bytes = 0;
+    for (const auto& item : project.items) {
+        if (item->type == BDL::ProjectItem::kFile && item->size > 0) {
+            bytes += static_cast<uint64_t>(item->size);
+        }
+    }
+    return bytes;
+}
+
+// The closing message: the routes stored, then those that were not; after a cancel, led by the
+// line that says so.
 void ShowClosingText(ITransferUi& ui, const std::u16string& uploaded,
                      const std::u16string& notUploaded, TransferOutcome outcome) {
     const strBDL& texts = StringTable();
     std::u16string closing;
+    if (outcome == TransferOutcome::kCancelled) {
+        closing = ProgressTextTable().UploadCancelled;
+        if (!uploaded.empty() || !notUploaded.empty()) {
+            closing += u"\r\n\r\n";
+        }
+    }
     if (!uploaded.empty()) {
-        closing = texts.RoutesUploaded + uploaded;
+        closing += texts.RoutesUploaded + uploaded;
     }
     if (!notUploaded.empty()) {
-        if (!closing.empty()) {
+        if (!uploaded.empty()) {
             closing += u"\r\n\r\n";
         }
         closing += texts.RoutesNotUploaded + notUploaded;
@@ -49,9 +70,7 @@ void ShowClosingText(ITransferUi& ui, const std::u16string& uploaded,
     }
 }
 
-}  // namespace
-
-TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& instrument) {
+TransferOutcome Upload(TransferRecord& ui, const DetectedInstrument& instrument) {
     const strBDL& texts = StringTable();
     const ProgramTexts& own = ProgramTextTable();
     const auto routeFile = ui.ChooseFileToOpen({u"Import (*.rdi)", u"*.rdi", u"*.rdi"});
@@ -112,25 +131,59 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
     // What an interrupted upload left is put right before anything new is stored.
     TidyRouteWork(routeFolder, MissingRoute::kRestore);
     const BDL::ProjectList& projects = container.GetProjectList();
-    std::unique_ptr<I_InfoWnd> progress = ui.OpenProgress();
+    std::unique_ptr<TransferProgress> progress = OpenTransferProgress(ui);
     std::u16string uploaded;
     std::u16string notUploaded;
     bool struck = false;  // a file error: the rest is not tried
     TransferOutcome outcome = TransferOutcome::kDone;
     const double step = 100.0 / static_cast<double>(projects.projects.Count());
     double position = 0;
+    uint64_t ahead = 0;
+    for (const auto& project : projects.projects) {
+        ahead += ProjectBytes(*project);
+    }
     for (const auto& project : projects.projects) {
         const std::u16string& name = project->name;
+        const uint64_t bytes = ProjectBytes(*project);
+        ahead -= bytes;
+        const auto record = [&](TransferOutcome itemOutcome, const std::u16string& reason) {
+            ui.AddItem({name, project->type, bytes, itemOutcome, reason});
+        };
         const auto refuse = [&] {
             AppendName(notUploaded, name);
+            record(TransferOutcome::kRefused, {});
             if (outcome == TransferOutcome::kDone) {
                 outcome = TransferOutcome::kRefused;
             }
         };
+        const auto fail = [&](const std::u16string& reason) {
+            AppendName(notUploaded, name + u" : " + reason);
+            record(TransferOutcome::kFailed, reason);
+        };
+        // Stopped: this route and those after it are not stored, the old ones stay whole.
+        const auto cancelled = [&](const std::filesystem::path& target) {
+            const std::u16string reason = !target.empty() && PathExists(target)
+                                              ? ProgressTextTable().RouteCancelledOldKept
+                                              : ProgressTextTable().RouteCancelledNotStored;
+            AppendName(notUploaded, name + u" : " + reason);
+            record(TransferOutcome::kCancelled, reason);
+            outcome = TransferOutcome::kCancelled;
+        };
         progress->SetText(name);
         progress->SetProgress(position);
+        StageStart unpacking;
+        unpacking.stage = ProgressStage::kUnpacking;
+        unpacking.item = name;
+        unpacking.totalBytes = bytes;
+        unpacking.aheadBytes = ahead;
+        progress->BeginStage(unpacking);
         const double from = position;
         position += step;
+        if (outcome == TransferOutcome::kCancelled || progress->CancelRequested()) {
+            const auto folderName = IsPlainName(name) ? Utf16ToPath(name) : std::nullopt;
+            cancelled(folderName ? routeFolder / *folderName : std::filesystem::path());
+            continue;
+        }
         // Only one plain name becomes a folder: "..", "a/b" or "" would land elsewhere.
         const auto folderName = IsPlainName(name) ? Utf16ToPath(name) : std::nullopt;
         if (struck || !folderName) {
@@ -145,16 +198,14 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
         std::u16string error;
         // The question may have waited for minutes: the drive may have gone meanwhile.
         if (!AnalyzerStillThere(analyzer)) {
-            AppendName(notUploaded, name + u" : " + own.AnalyzerGone);
+            fail(own.AnalyzerGone);
             outcome = TransferOutcome::kFailed;
             struck = true;
             continue;
         }
         // Replacing the folder would take the route file being read along with the old route.
         if (LiesWithin(*routeFile, target)) {
-            AppendName(
-                notUploaded,
-                name + u" : " + Format(own.RouteFileInRouteFolderFmt, {PathToUtf16(*routeFile)}));
+            fail(Format(own.RouteFileInRouteFolderFmt, {PathToUtf16(*routeFile)}));
             outcome = TransferOutcome::kFailed;
             continue;
         }
@@ -162,6 +213,11 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
             if (StoreRoute(container, *project, routeFolder, *folderName, progress.get(), from,
                            position, error)) {
                 AppendName(uploaded, name);
+                record(TransferOutcome::kDone, {});
+                continue;
+            }
+            if (progress->cancelled()) {
+                cancelled(target);
                 continue;
             }
         } catch (const FileError& failure) {
@@ -172,8 +228,10 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
             error = own.NoMemoryToUnpackRoute;
             struck = true;
         }
-        AppendName(notUploaded, name + u" : " + error);
-        outcome = TransferOutcome::kFailed;
+        fail(error);
+        if (outcome != TransferOutcome::kCancelled) {
+            outcome = TransferOutcome::kFailed;
+        }
     }
     progress.reset();
     if (!AnalyzerStillThere(analyzer)) {
@@ -187,6 +245,13 @@ TransferOutcome UploadToAnalyzer(ITransferUi& ui, const DetectedInstrument& inst
 
     ShowClosingText(ui, uploaded, notUploaded, outcome);
     return outcome;
+}
+
+}  // namespace
+
+TransferOutcome UploadToAnalyzer(ITransferUi& user, const DetectedInstrument& instrument) {
+    return RunRecorded(user, TransferDirection::kUpload,
+                       [&](TransferRecord& ui) { return Upload(ui, instrument); });
 }
 
 }  // namespace wl

@@ -10,10 +10,13 @@
 #include "container/container_file.h"
 #include "fs/file_ops.h"
 #include "fs/staged_file.h"
+#include "locale/progress_texts.h"
 #include "locale/string_table.h"
 #include "platform/file_error.h"
 #include "transfer/export_file.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/transfer_progress.h"
+#include "transfer/transfer_record.h"
 #include "transfer/work_folder.h"
 
 namespace wl {
@@ -24,7 +27,7 @@ constexpr int32_t kGresaRouteType = kModelGresa;
 
 // Writes one block into the work folder; false when a message was shown. The work folder is
 // the program's own business: a failure names the export file, `shownPath`.
-bool WriteBlock(ITransferUi& ui, std::unique_ptr<I_InfoWnd>& progress,
+bool WriteBlock(ITransferUi& ui, std::unique_ptr<TransferProgress>& progress,
                 const std::filesystem::path& path, const std::vector<uint8_t>& block,
                 const std::u16string& shownPath) {
     std::u16string error;
@@ -37,10 +40,22 @@ bool WriteBlock(ITransferUi& ui, std::unique_ptr<I_InfoWnd>& progress,
     return false;
 }
 
-}  // namespace
+// Stopped: the instrument is released and nothing is written; an earlier export stays.
+TransferOutcome Cancelled(ITransferUi& ui, CT7300Instrument& instrument,
+                          std::unique_ptr<TransferProgress>& progress,
+                          const std::u16string& shownPath) {
+    // A hand-shake that was stopped has closed the converter already.
+    if (instrument.transport().HasHandle()) {
+        instrument.Disconnect();
+    }
+    progress.reset();
+    ShowClosing(ui, Format(ProgressTextTable().DownloadCancelledFmt, {shownPath}),
+                MessageIcon::kInformation);
+    return TransferOutcome::kCancelled;
+}
 
-TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& instrument,
-                                             const std::filesystem::path& tempFolder) {
+TransferOutcome Download(TransferRecord& ui, CT7300Instrument& instrument,
+                         const std::filesystem::path& tempFolder) {
     const strBDL& texts = StringTable();
     const auto target = ui.ChooseFileToSave({u"Export (*.rvx)", u"*.rvx", u"*.rvx"});
     if (!target) {
@@ -56,8 +71,11 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
         return TransferOutcome::kFailed;
     }
 
-    std::unique_ptr<I_InfoWnd> progress = ui.OpenProgress();
+    std::unique_ptr<TransferProgress> progress = OpenTransferProgress(ui);
     if (!instrument.Connect(progress.get())) {
+        if (progress->cancelled()) {
+            return Cancelled(ui, instrument, progress, shownPath);
+        }
         progress.reset();
         ShowError(ui, texts.PellixNotRunning);
         return TransferOutcome::kFailed;
@@ -70,6 +88,9 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
     std::vector<uint8_t> route;
     std::vector<uint8_t> data;
     if (!instrument.DownloadData(route, data, progress.get(), 30, 70)) {
+        if (progress->cancelled()) {
+            return Cancelled(ui, instrument, progress, shownPath);
+        }
         instrument.Disconnect();
         progress.reset();
         ShowError(ui, texts.PellixErrDownloadingData);
@@ -103,7 +124,16 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
     const int32_t type = instrument.ModelCode() == kModelGresa ? kGresaRouteType : kPellixRouteType;
     try {
         std::u16string error;
+        StageStart packing;
+        packing.stage = ProgressStage::kPacking;
+        packing.item = u"Route";
+        packing.totalBytes = route.size() + data.size();
+        progress->BeginStage(packing);
         if (!container.AddFolder(u"Route", type, workFolder, progress.get(), 90, 100, error)) {
+            if (progress->cancelled()) {
+                container.Close();
+                return Cancelled(ui, instrument, progress, shownPath);
+            }
             progress.reset();
             container.Close();
             ShowError(ui, Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, shownPath, error}));
@@ -122,7 +152,17 @@ TransferOutcome DownloadFromSerialInstrument(ITransferUi& ui, CT7300Instrument& 
     }
     progress.reset();
 
-    return FinishExport(ui, container, staged, shownPath);
+    const TransferOutcome outcome = FinishExport(ui, container, staged, shownPath);
+    ui.AddItem({u"Route", type, route.size() + data.size(), outcome, {}});
+    return outcome;
+}
+
+}  // namespace
+
+TransferOutcome DownloadFromSerialInstrument(ITransferUi& user, CT7300Instrument& instrument,
+                                             const std::filesystem::path& tempFolder) {
+    return RunRecorded(user, TransferDirection::kDownload,
+                       [&](TransferRecord& ui) { return Download(ui, instrument, tempFolder); });
 }
 
 }  // namespace wl

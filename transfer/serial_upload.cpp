@@ -9,9 +9,12 @@
 #include "container/container_file.h"
 #include "fs/file_ops.h"
 #include "locale/program_texts.h"
+#include "locale/progress_texts.h"
 #include "locale/string_table.h"
 #include "platform/file_error.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/transfer_progress.h"
+#include "transfer/transfer_record.h"
 #include "transfer/work_folder.h"
 
 namespace wl {
@@ -54,10 +57,8 @@ bool Unpack(ITransferUi& ui, BDL::ContainerFile& container, const BDL::Project& 
     return false;
 }
 
-}  // namespace
-
-TransferOutcome UploadToSerialInstrument(ITransferUi& ui, CT7300Instrument& instrument,
-                                         const std::filesystem::path& tempFolder) {
+TransferOutcome Upload(TransferRecord& ui, CT7300Instrument& instrument,
+                       const std::filesystem::path& tempFolder) {
     const strBDL& texts = StringTable();
     const auto routeFile = ui.ChooseFileToOpen({u"Import (*.rvi)", u"*.rvi", u"*.rvi"});
     if (!routeFile) {
@@ -107,11 +108,22 @@ TransferOutcome UploadToSerialInstrument(ITransferUi& ui, CT7300Instrument& inst
         return TransferOutcome::kCancelled;
     }
 
-    std::unique_ptr<I_InfoWnd> progress = ui.OpenProgress();
+    const auto record = [&](TransferOutcome outcome, const std::u16string& reason) {
+        ui.AddItem({project.name, project.type, length, outcome, reason});
+        return outcome;
+    };
+    std::unique_ptr<TransferProgress> progress = OpenTransferProgress(ui);
+    progress->SetText(project.name);
     if (!instrument.Connect(progress.get())) {
+        const bool cancelled = progress->cancelled();
         progress.reset();
+        // A hand-shake that was stopped has ended communication mode and closed the converter.
+        if (cancelled) {
+            ShowClosing(ui, ProgressTextTable().SerialUploadCancelled, MessageIcon::kInformation);
+            return record(TransferOutcome::kCancelled, {});
+        }
         ShowError(ui, texts.PellixNotRunning);
-        return TransferOutcome::kFailed;
+        return record(TransferOutcome::kFailed, texts.PellixNotRunning);
     }
     // Refused before anything is erased. The instrument stays in communication mode: a later
     // hand-shake opens the converter anew.
@@ -119,17 +131,35 @@ TransferOutcome UploadToSerialInstrument(ITransferUi& ui, CT7300Instrument& inst
     if (!refusal.empty()) {
         progress.reset();
         ShowError(ui, refusal);
-        return TransferOutcome::kFailed;
+        return record(TransferOutcome::kFailed, refusal);
     }
     const bool uploaded = instrument.UploadRoutes(block.data(), length, progress.get(), 30, 100);
+    const bool cancelled = progress->cancelled();
+    // Whether the erase had begun when the user stopped: then the instrument is left empty.
+    const bool erased = progress->state().cancel == CancelMeaning::kLeavesInstrumentEmpty;
     progress.reset();
     instrument.Disconnect();
+    if (cancelled) {
+        const ProgressTexts& stopped = ProgressTextTable();
+        const std::u16string& text =
+            erased ? stopped.SerialUploadStoppedEmpty : stopped.SerialUploadCancelled;
+        ShowClosing(ui, text, erased ? MessageIcon::kError : MessageIcon::kInformation);
+        return record(TransferOutcome::kCancelled, text);
+    }
     if (!uploaded) {
         ShowClosing(ui, texts.PellixErrSavingRoute, MessageIcon::kError);
-        return TransferOutcome::kFailed;
+        return record(TransferOutcome::kFailed, texts.PellixErrSavingRoute);
     }
     ShowClosing(ui, Format(texts.PellixRouteSaved, {project.name}), MessageIcon::kInformation);
-    return TransferOutcome::kDone;
+    return record(TransferOutcome::kDone, {});
+}
+
+}  // namespace
+
+TransferOutcome UploadToSerialInstrument(ITransferUi& user, CT7300Instrument& instrument,
+                                         const std::filesystem::path& tempFolder) {
+    return RunRecorded(user, TransferDirection::kUpload,
+                       [&](TransferRecord& ui) { return Upload(ui, instrument, tempFolder); });
 }
 
 }  // namespace wl

@@ -267,7 +267,14 @@ TEST_F(SerialUploadTest, RouteTypeMustSuitTheModelAndIsCheckedBeforeAnyErase) {
         EXPECT_EQ(user.Texts()[0], "Instrument memory will be erased !\r\nContinue?");
         const Message& closing = user.shown[1].message;
         EXPECT_FALSE(user.shown[1].progressOpen);
-        EXPECT_EQ(user.Positions(), (std::vector<double>{10, 20, 30}));
+        const std::vector<double> positions = user.Positions();
+        ASSERT_GE(positions.size(), 3u);
+        EXPECT_EQ(std::vector<double>(positions.begin(), positions.begin() + 3),
+                  (std::vector<double>{10, 20, 30}));
+        // A route taken moves the bar on through the erase and the block to the end; a refusal
+        // leaves it where the hand-shake put it.
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(positions.back(), c.refusal.empty() ? 100 : 30);
         if (c.refusal.empty()) {
             EXPECT_EQ(Utf16ToUtf8(closing.text), "Route 'R1' was uploaded into instrument");
             EXPECT_EQ(closing.caption, kAppTitle);
