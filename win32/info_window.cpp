@@ -207,7 +207,7 @@ void CMyInfoWindow::OnPaint() {
     RECT client;
     GetClientRect(window_, &client);
     if (showsState_) {
-        PaintWithButton(dc, client, layout_.bar, percent_, text_, font_);
+        PaintWithButton(dc, client, layout_.bar, percent_, stateLine_, font_);
     } else {
         Paint(dc, client, percent_, text_, font_, centred_);
     }
@@ -309,7 +309,7 @@ void CMyInfoWindow::ShowState(const ProgressState& state) {
     }
     const bool newStage = state.stage != stage_;
     stage_ = state.stage;
-    text_ = state.text;
+    stateLine_ = state.text;
     percent_ = state.percent;
     if (!showsState_) {
         // The strip takes its new shape at once, painted whole.

@@ -92,8 +92,10 @@ class CMyInfoWindow : public IProgressStrip {
     HWND button_ = nullptr;
     bool ownerDisabled_ = false;
     int paintCount_ = 0;
-    // Set by ShowState: the strip then has its button and the laid-out bar.
+    // Set by ShowState: the strip then has its button and the laid-out bar, and shows the state's
+    // line; a text set on its own (a route's name) no longer replaces that line.
     bool showsState_ = false;
+    std::u16string stateLine_;
     StripLayout layout_;
     ProgressStage stage_ = ProgressStage::kNone;
     CancelMeaning cancel_ = CancelMeaning::kStops;

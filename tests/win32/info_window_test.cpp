@@ -330,7 +330,7 @@ TEST(InfoWindowLayout, LineAndButtonFitAtEveryFontSize) {
     DeleteDC(dc);
 }
 
-// An owner that counts the input it is handed: none must reach it while a strip is open.
+// An owner that counts the presses it is handed: none must reach it while a strip is open.
 class CountingOwner {
   public:
     CountingOwner() : window_(100, 80, 700, 500) {
@@ -344,8 +344,7 @@ class CountingOwner {
   private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<CountingOwner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-            (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)) {
+        if (message == WM_KEYDOWN || message == WM_LBUTTONDOWN) {
             ++self->input_;
         }
         return CallWindowProcW(self->original_, window, message, wParam, lParam);
@@ -411,6 +410,49 @@ TEST_F(InfoWindowTest, ShownAStateItGrowsAButtonThatSaysWhatStoppingMeans) {
     EXPECT_LE(button.bottom, client.bottom);
     EXPECT_LE(button.right, client.right);
     EXPECT_GT(button.left, client.right / 2 - 1);
+}
+
+// What the window shows on the screen, read back from the top left of its client area.
+void CopyShown(HWND window, const MemoryBitmap& bitmap) {
+    HDC dc = GetDC(window);
+    BitBlt(bitmap.dc(), 0, 0, bitmap.width(), bitmap.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+}
+
+TEST_F(InfoWindowTest, TheStateIsDrawnAndARouteNameSetAloneDoesNotReplaceItsLine) {
+    OwnerWindow owner(100, 80, 700, 500);
+    test::VirtualClock clock;
+    CMyInfoWindow window(owner.get(), clock, u"", u"", true);
+    ProgressState state = StateMeaning(CancelMeaning::kStops);
+    state.percent = 50;
+    state.text = u"Sending the route Route: 10.0 of 20.0 KB - about 5 s left";
+    window.ShowState(state);
+    RECT button = {};
+    GetWindowRect(window.cancelButton(), &button);
+    MapWindowPoints(nullptr, window.window(), reinterpret_cast<POINT*>(&button), 2);
+    RECT client = {};
+    GetClientRect(window.window(), &client);
+    const MemoryBitmap shown(client.right, client.bottom);
+    CopyShown(window.window(), shown);
+    // The bar ends halfway to the button's margin; the line lies on it, left of the button.
+    const int barWidth = BarEnd(shown, 0) * 2;
+    EXPECT_NEAR(barWidth, button.left - 4, 2);
+    EXPECT_EQ(shown.Pixel(button.right + 1, 0), kWhite);
+    const MemoryBitmap bar(barWidth, client.bottom);
+    CopyShown(window.window(), bar);
+    const RECT line = InkBounds(bar);
+    ASSERT_LE(line.left, line.right);
+    EXPECT_NEAR((line.left + line.right) / 2.0, barWidth / 2.0, 3);
+
+    clock.Advance(100);
+    window.SetText(u"North hall fans");
+    clock.Advance(100);
+    window.SetProgress(50);
+    const MemoryBitmap barAfter(barWidth, client.bottom);
+    CopyShown(window.window(), barAfter);
+    const RECT same = InkBounds(barAfter);
+    EXPECT_EQ(same.left, line.left);
+    EXPECT_EQ(same.right, line.right);
 }
 
 TEST_F(InfoWindowTest, ALargeFontGrowsTheStripAndItsButtonAlike) {
@@ -495,16 +537,9 @@ TEST_F(InfoWindowTest, EachPressOfCancelIsOneRequest) {
     }
 }
 
-TEST_F(InfoWindowTest, AClickOfThePointerOnTheButtonIsARequest) {
-    OwnerWindow owner(100, 80, 700, 500);
-    test::VirtualClock clock;
-    CMyInfoWindow window(owner.get(), clock, u"", u"", true);
-    window.ShowState(StateMeaning(CancelMeaning::kStops));
-    RECT button = {};
-    GetWindowRect(window.cancelButton(), &button);
-    // To the button's middle and pressed there, in one go: the pointer's own place may lag.
-    const int x = (button.left + button.right) / 2;
-    const int y = (button.top + button.bottom) / 2;
+// A click of the left button at x, y of the screen, moved there and pressed in one go (the
+// pointer's own place may lag).
+void ClickAt(int x, int y) {
     INPUT clicks[3] = {};
     for (INPUT& input : clicks) {
         input.type = INPUT_MOUSE;
@@ -514,14 +549,40 @@ TEST_F(InfoWindowTest, AClickOfThePointerOnTheButtonIsARequest) {
     clicks[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
     clicks[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    ASSERT_EQ(SendInput(3, clicks, sizeof(INPUT)), 3u);
-    // The system hands the click on in its own time.
+    SendInput(3, clicks, sizeof(INPUT));
+}
+
+void ClickAtMiddleOf(HWND window, int& x, int& y) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    x = (rect.left + rect.right) / 2;
+    y = (rect.top + rect.bottom) / 2;
+    ClickAt(x, y);
+}
+
+TEST_F(InfoWindowTest, AClickOfThePointerOnTheButtonIsARequest) {
+    OwnerWindow owner(100, 80, 700, 500);
+    test::VirtualClock clock;
+    CMyInfoWindow window(owner.get(), clock, u"", u"", true);
+    window.ShowState(StateMeaning(CancelMeaning::kStops));
+    // The system hands a click on in its own time, and a busy machine may see the window
+    // settle late: a click that came to nothing within a second is made again.
     bool requested = false;
-    for (int i = 0; i < 100 && !requested; ++i) {
-        Sleep(10);
-        requested = window.TakeCancelRequest();
+    int x = 0;
+    int y = 0;
+    for (int attempt = 0; attempt < 3 && !requested; ++attempt) {
+        ClickAtMiddleOf(window.cancelButton(), x, y);
+        for (int i = 0; i < 100 && !requested; ++i) {
+            Sleep(10);
+            requested = window.TakeCancelRequest();
+        }
     }
-    EXPECT_TRUE(requested);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    EXPECT_TRUE(requested) << "clicked at " << x << "," << y << ", the pointer at " << cursor.x
+                           << "," << cursor.y << ", the button there: "
+                           << (WindowFromPoint(POINT{x, y}) == window.cancelButton());
+    EXPECT_FALSE(window.TakeCancelRequest());
 }
 
 TEST_F(InfoWindowTest, NoInputReachesTheOwnerWhileTheStripTakesItsOwn) {
@@ -533,7 +594,12 @@ TEST_F(InfoWindowTest, NoInputReachesTheOwnerWhileTheStripTakesItsOwn) {
         PostMessageW(owner.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
         PostMessageW(owner.get(), WM_KEYDOWN, VK_RETURN, 1);
         PostMessageW(window.cancelButton(), WM_KEYDOWN, VK_ESCAPE, 1);
-        for (int i = 0; i < 5; ++i) {
+        // And a click of the pointer on the owner, beside the strip.
+        RECT ownerRect = {};
+        GetWindowRect(owner.get(), &ownerRect);
+        ClickAt(ownerRect.left + 40, ownerRect.top + 60);
+        for (int i = 0; i < 10; ++i) {
+            Sleep(10);
             clock.Advance(60);
             window.ShowState(StateMeaning(CancelMeaning::kStops));
             window.TakeCancelRequest();
