@@ -333,6 +333,9 @@ bool CMyInfoWindow::TakeCancelRequest() {
     if (window_ != nullptr) {
         PumpOwnInput();
     }
+    // Looking at the queue takes in what the display reports (a window uncovered): whatever that
+    // left to paint is painted now, not at the next report of progress.
+    DispatchPendingPaint();
     return std::exchange(cancelPressed_, false);
 }
 
