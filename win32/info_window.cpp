@@ -253,8 +253,8 @@ StripLayout CMyInfoWindow::LayOut(HDC dc, HFONT font, int clientWidth, int minCl
     SelectObject(dc, oldFont);
 
     const int margin = Scaled(kButtonMargin, dpi);
-    // As wide as its longest text needs, so that it keeps its size when its meaning changes; at
-    // most half the strip, which keeps the other half for the line.
+    // As wide as its longest text needs, at most half the strip, which keeps the other half for
+    // the line.
     const int buttonWidth = std::min(
         clientWidth / 2,
         std::max(Scaled(kButtonLeastWidth, dpi), textWidth + 2 * Scaled(kButtonTextPaddingX, dpi)));
@@ -269,12 +269,12 @@ StripLayout CMyInfoWindow::LayOut(HDC dc, HFONT font, int clientWidth, int minCl
     return layout;
 }
 
-void CMyInfoWindow::ShowButton() {
+void CMyInfoWindow::ShowButton(const std::u16string& label) {
+    SetWindowTextW(button_, Wide(label));
     RECT client = {};
     GetClientRect(window_, &client);
     if (HDC dc = GetDC(window_)) {
-        layout_ = LayOut(dc, font_, client.right, client.bottom, dpi_,
-                         {ProgressTextTable().BtnCancel, ProgressTextTable().BtnStopLeavesEmpty});
+        layout_ = LayOut(dc, font_, client.right, client.bottom, dpi_, {label});
         ReleaseDC(window_, dc);
     }
     // Grown by what the client area lacks, and centred again.
@@ -300,20 +300,18 @@ void CMyInfoWindow::ShowState(const ProgressState& state) {
     if (window_ == nullptr) {
         return;
     }
-    if (state.cancel != cancel_) {
-        cancel_ = state.cancel;
-        const std::u16string& label = cancel_ == CancelMeaning::kLeavesInstrumentEmpty
-                                          ? ProgressTextTable().BtnStopLeavesEmpty
-                                          : ProgressTextTable().BtnCancel;
-        SetWindowTextW(button_, Wide(label));
-    }
+    const bool newShape = !showsState_ || state.cancel != cancel_;
     const bool newStage = state.stage != stage_;
+    cancel_ = state.cancel;
     stage_ = state.stage;
     stateLine_ = state.text;
     percent_ = state.percent;
-    if (!showsState_) {
-        // The strip takes its new shape at once, painted whole.
-        ShowButton();
+    if (newShape) {
+        // The button as wide as its text needs, the line the rest: the strip takes its new
+        // shape at once, painted whole.
+        ShowButton(cancel_ == CancelMeaning::kLeavesInstrumentEmpty
+                       ? ProgressTextTable().BtnStopLeavesEmpty
+                       : ProgressTextTable().BtnCancel);
         lastRepaint_ = clock_.TickCount();
         RedrawWindow(window_, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -76,7 +76,7 @@ class CMyInfoWindow : public IProgressStrip {
     void RepaintWhenDue();
     void PumpOwnInput();
     bool TakeKey(const MSG& message);
-    void ShowButton();
+    void ShowButton(const std::u16string& label);
 
     static std::vector<CMyInfoWindow*> open_;
 

@@ -387,12 +387,19 @@ TEST_F(InfoWindowTest, ShownAStateItGrowsAButtonThatSaysWhatStoppingMeans) {
         {CancelMeaning::kStops, ProgressTextTable().BtnCancel},
         {CancelMeaning::kLeavesInstrumentEmpty, ProgressTextTable().BtnStopLeavesEmpty},
         {CancelMeaning::kStops, ProgressTextTable().BtnCancel}};
+    std::vector<LONG> widths;
     for (const Case& c : cases) {
         clock.Advance(100);
         window.ShowState(StateMeaning(c.cancel));
         EXPECT_TRUE(IsWindowVisible(window.cancelButton()));
         EXPECT_EQ(TextOf(window.cancelButton()), c.label);
+        RECT button = {};
+        GetWindowRect(window.cancelButton(), &button);
+        widths.push_back(button.right - button.left);
     }
+    // As wide as its text needs: the line keeps the rest.
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(widths[2], widths[0]);
     // Still 600 px wide and centred over its owner, as high as the button needs.
     RECT grown = {};
     GetWindowRect(window.window(), &grown);
