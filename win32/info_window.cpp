@@ -129,10 +129,11 @@ CMyInfoWindow::CMyInfoWindow(HWND owner, Clock& clock, std::u16string title, std
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
         // Hidden until the strip is shown a transfer's state: before, it keeps its plain look.
-        button_ = CreateWindowExW(0, L"BUTTON", Wide(ProgressTextTable().BtnCancel),
-                                  WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, window_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
-                                  GetModuleHandleW(nullptr), nullptr);
+        button_ =
+            CreateWindowExW(0, L"BUTTON", Wide(ProgressTextTable().BtnCancel),
+                            WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON | BS_MULTILINE, 0, 0, 0, 0,
+                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
+                            GetModuleHandleW(nullptr), nullptr);
         SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
     open_.push_back(this);
@@ -242,23 +243,30 @@ void CMyInfoWindow::PaintWithButton(HDC dc, const RECT& client, const RECT& bar,
 
 StripLayout CMyInfoWindow::LayOut(HDC dc, HFONT font, int clientWidth, int minClientHeight,
                                   UINT dpi, const std::vector<std::u16string>& buttonTexts) {
+    const int paddingX = Scaled(kButtonTextPaddingX, dpi);
+    const int paddingY = Scaled(kButtonTextPaddingY, dpi);
+    const int leastWidth = Scaled(kButtonLeastWidth, dpi);
+    // A text wider than a quarter of the strip is broken into lines: "Stop (leaves instrument
+    // empty)" on one line would take the room the line needs for its time left as the erase runs.
+    const int lineRoom = std::max(leastWidth, clientWidth / 4) - 2 * paddingX;
     const HGDIOBJ oldFont = SelectObject(dc, font);
+    const int lineHeight = TextExtent(dc, u"X").cy;
     int textWidth = 0;
-    int lineHeight = TextExtent(dc, u"X").cy;
+    int textHeight = lineHeight;
     for (const std::u16string& text : buttonTexts) {
-        const SIZE extent = TextExtent(dc, text);
-        textWidth = std::max<int>(textWidth, extent.cx);
-        lineHeight = std::max<int>(lineHeight, extent.cy);
+        RECT block = {0, 0, lineRoom, 0};
+        DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &block,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        textWidth = std::max<int>(textWidth, block.right);
+        textHeight = std::max<int>(textHeight, block.bottom);
     }
     SelectObject(dc, oldFont);
 
     const int margin = Scaled(kButtonMargin, dpi);
-    // As wide as its longest text needs, at most half the strip, which keeps the other half for
-    // the line.
-    const int buttonWidth = std::min(
-        clientWidth / 2,
-        std::max(Scaled(kButtonLeastWidth, dpi), textWidth + 2 * Scaled(kButtonTextPaddingX, dpi)));
-    const int buttonHeight = lineHeight + 2 * Scaled(kButtonTextPaddingY, dpi);
+    // As wide as its text needs, at most half the strip, which keeps the other half for the line.
+    const int buttonWidth =
+        std::min(clientWidth / 2, std::max(leastWidth, textWidth + 2 * paddingX));
+    const int buttonHeight = textHeight + 2 * paddingY;
     StripLayout layout;
     layout.clientHeight =
         std::max({minClientHeight, buttonHeight + 2 * margin, lineHeight + 2 * kTextMargin});

@@ -281,6 +281,7 @@ TEST(InfoWindowPaint, WithButtonTheLineIsCentredInTheBarAndEndsInAnEllipsis) {
     DeleteObject(font);
 }
 
+// Up to three times the font the DPI asks for: a word wider than half the strip would not fit.
 TEST(InfoWindowLayout, LineAndButtonFitAtEveryFontSize) {
     struct Case {
         int fontHeight;
@@ -288,7 +289,7 @@ TEST(InfoWindowLayout, LineAndButtonFitAtEveryFontSize) {
         int clientWidth;
     };
     const std::vector<Case> cases = {
-        {12, 96, 594}, {18, 144, 891}, {24, 192, 1188}, {36, 96, 594}, {60, 96, 594}};
+        {12, 96, 594}, {18, 144, 891}, {24, 192, 1188}, {30, 96, 594}, {36, 96, 594}};
     const std::vector<std::vector<std::u16string>> texts = {
         {u"Cancel", u"Stop (leaves instrument empty)"},
         {u"Abbrechen", u"Anhalten (Instrument bleibt leer)"}};
@@ -298,27 +299,34 @@ TEST(InfoWindowLayout, LineAndButtonFitAtEveryFontSize) {
             HFONT font = Arial(c.fontHeight);
             const StripLayout layout =
                 CMyInfoWindow::LayOut(dc, font, c.clientWidth, 10, c.dpi, buttonTexts);
+            const RECT& button = layout.button;
             const HGDIOBJ old = SelectObject(dc, font);
             SIZE line = {};
             GetTextExtentPoint32W(dc, L"X", 1, &line);
-            int widest = 0;
+            // Each text, broken into lines where the button's inside (less its edges) ends,
+            // fits into it.
+            const int inside = button.right - button.left - 8;
+            int textHeight = 0;
+            int textWidth = 0;
             for (const std::u16string& text : buttonTexts) {
-                SIZE extent = {};
-                GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.c_str()),
-                                      static_cast<int>(text.size()), &extent);
-                widest = std::max<int>(widest, extent.cx);
+                RECT block = {0, 0, inside, 0};
+                DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.c_str()),
+                          static_cast<int>(text.size()), &block,
+                          DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+                textHeight = std::max<int>(textHeight, block.bottom);
+                textWidth = std::max<int>(textWidth, block.right);
             }
             SelectObject(dc, old);
             DeleteObject(font);
             const std::string name =
                 std::to_string(c.fontHeight) + " px at " + std::to_string(c.dpi) + " dpi";
-            const RECT& button = layout.button;
             // The button inside the strip, its texts and a line's height inside it.
             EXPECT_GE(button.top, 0) << name;
             EXPECT_LE(button.bottom, layout.clientHeight) << name;
             EXPECT_LE(button.right, c.clientWidth) << name;
             EXPECT_GE(button.bottom - button.top, line.cy + 4) << name;
-            EXPECT_GE(button.right - button.left, std::min(widest + 8, c.clientWidth / 2)) << name;
+            EXPECT_LE(textWidth, inside) << name;
+            EXPECT_LE(textHeight + 4, button.bottom - button.top) << name;
             // The bar takes the rest, as high as the strip: its line fits above and below.
             EXPECT_EQ(layout.bar.left, 0) << name;
             EXPECT_LT(layout.bar.right, button.left) << name;
@@ -481,11 +489,15 @@ TEST_F(InfoWindowTest, ALargeFontGrowsTheStripAndItsButtonAlike) {
     SIZE extent = {};
     GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(label.c_str()),
                           static_cast<int>(label.size()), &extent);
+    // Broken into lines within the button's inside, the text fits in its height.
+    RECT block = {0, 0, button.right - 8, 0};
+    DrawTextW(dc, reinterpret_cast<const wchar_t*>(label.c_str()), static_cast<int>(label.size()),
+              &block, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(window.cancelButton(), dc);
     EXPECT_GE(extent.cy, 17);  // an 18-pixel font
-    EXPECT_LT(extent.cx, button.right);
-    EXPECT_LT(extent.cy, button.bottom);
+    EXPECT_LE(block.right, button.right - 8);
+    EXPECT_LT(block.bottom, button.bottom);
     EXPECT_GE(client.bottom, button.bottom);
 }
 
