@@ -242,23 +242,37 @@ void CMyInfoWindow::PaintWithButton(HDC dc, const RECT& client, const RECT& bar,
 }
 
 StripLayout CMyInfoWindow::LayOut(HDC dc, HFONT font, int clientWidth, int minClientHeight,
-                                  UINT dpi, const std::vector<std::u16string>& buttonTexts) {
+                                  UINT dpi, const std::u16string& buttonText) {
     const int paddingX = Scaled(kButtonTextPaddingX, dpi);
     const int paddingY = Scaled(kButtonTextPaddingY, dpi);
     const int leastWidth = Scaled(kButtonLeastWidth, dpi);
-    // A text wider than a quarter of the strip is broken into lines: "Stop (leaves instrument
+    // A text wider than a fifth of the strip is broken into lines: "Stop (leaves instrument
     // empty)" on one line would take the room the line needs for its time left as the erase runs.
-    const int lineRoom = std::max(leastWidth, clientWidth / 4) - 2 * paddingX;
+    // The lines are broken here, not by the button, whose own margins are its system's.
+    const int lineRoom = std::max(leastWidth, clientWidth / 5) - 2 * paddingX;
     const HGDIOBJ oldFont = SelectObject(dc, font);
     const int lineHeight = TextExtent(dc, u"X").cy;
+    StripLayout layout;
+    int lines = 0;
     int textWidth = 0;
-    int textHeight = lineHeight;
-    for (const std::u16string& text : buttonTexts) {
-        RECT block = {0, 0, lineRoom, 0};
-        DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &block,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        textWidth = std::max<int>(textWidth, block.right);
-        textHeight = std::max<int>(textHeight, block.bottom);
+    size_t start = 0;
+    while (start < buttonText.size()) {
+        // As many words as fit, at least one.
+        size_t end = buttonText.find(u' ', start);
+        end = end == std::u16string::npos ? buttonText.size() : end;
+        for (;;) {
+            size_t next = buttonText.find(u' ', end + 1);
+            next = next == std::u16string::npos ? buttonText.size() : next;
+            if (end == buttonText.size() ||
+                TextExtent(dc, buttonText.substr(start, next - start)).cx > lineRoom) {
+                break;
+            }
+            end = next;
+        }
+        const std::u16string line = buttonText.substr(start, end - start);
+        textWidth = std::max<int>(textWidth, TextExtent(dc, line).cx);
+        layout.buttonText += (lines++ > 0 ? u"\r\n" : u"") + line;
+        start = end + 1;
     }
     SelectObject(dc, oldFont);
 
@@ -266,8 +280,7 @@ StripLayout CMyInfoWindow::LayOut(HDC dc, HFONT font, int clientWidth, int minCl
     // As wide as its text needs, at most half the strip, which keeps the other half for the line.
     const int buttonWidth =
         std::min(clientWidth / 2, std::max(leastWidth, textWidth + 2 * paddingX));
-    const int buttonHeight = textHeight + 2 * paddingY;
-    StripLayout layout;
+    const int buttonHeight = std::max(lines, 1) * lineHeight + 2 * paddingY;
     layout.clientHeight =
         std::max({minClientHeight, buttonHeight + 2 * margin, lineHeight + 2 * kTextMargin});
     const int top = (layout.clientHeight - buttonHeight) / 2;
@@ -278,13 +291,13 @@ StripLayout CMyInfoWindow::LayOut(HDC dc, HFONT font, int clientWidth, int minCl
 }
 
 void CMyInfoWindow::ShowButton(const std::u16string& label) {
-    SetWindowTextW(button_, Wide(label));
     RECT client = {};
     GetClientRect(window_, &client);
     if (HDC dc = GetDC(window_)) {
-        layout_ = LayOut(dc, font_, client.right, client.bottom, dpi_, {label});
+        layout_ = LayOut(dc, font_, client.right, client.bottom, dpi_, label);
         ReleaseDC(window_, dc);
     }
+    SetWindowTextW(button_, Wide(layout_.buttonText));
     // Grown by what the client area lacks, and centred again.
     RECT frame = {};
     GetWindowRect(window_, &frame);

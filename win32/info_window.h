@@ -25,6 +25,8 @@ struct StripLayout {
     int clientHeight = 0;
     RECT bar = {};  // the bar, with the text line on it
     RECT button = {};
+    // The button's text broken into the lines it was measured in ("\r\n" between them).
+    std::u16string buttonText;
 };
 
 class CMyInfoWindow : public IProgressStrip {
@@ -66,9 +68,9 @@ class CMyInfoWindow : public IProgressStrip {
     static void PaintWithButton(HDC dc, const RECT& client, const RECT& bar, double percent,
                                 const std::u16string& text, HFONT font);
     // Lays out a strip `clientWidth` wide, at least `minClientHeight` high, whose button must
-    // hold each of `buttonTexts` in `font` (selected into `dc` to be measured).
+    // hold `buttonText` in `font` (selected into `dc` to be measured).
     static StripLayout LayOut(HDC dc, HFONT font, int clientWidth, int minClientHeight, UINT dpi,
-                              const std::vector<std::u16string>& buttonTexts);
+                              const std::u16string& buttonText);
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -281,6 +281,27 @@ TEST(InfoWindowPaint, WithButtonTheLineIsCentredInTheBarAndEndsInAnEllipsis) {
     DeleteObject(font);
 }
 
+std::vector<std::u16string> LinesOf(const std::u16string& text) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(u"\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::u16string::npos) {
+            return lines;
+        }
+        start = end + 2;
+    }
+}
+
+std::u16string Joined(const std::vector<std::u16string>& lines) {
+    std::u16string joined;
+    for (const std::u16string& line : lines) {
+        joined += (joined.empty() ? u"" : u" ") + line;
+    }
+    return joined;
+}
+
 // Up to three times the font the DPI asks for: a word wider than half the strip would not fit.
 TEST(InfoWindowLayout, LineAndButtonFitAtEveryFontSize) {
     struct Case {
@@ -290,43 +311,46 @@ TEST(InfoWindowLayout, LineAndButtonFitAtEveryFontSize) {
     };
     const std::vector<Case> cases = {
         {12, 96, 594}, {18, 144, 891}, {24, 192, 1188}, {30, 96, 594}, {36, 96, 594}};
-    const std::vector<std::vector<std::u16string>> texts = {
-        {u"Cancel", u"Stop (leaves instrument empty)"},
-        {u"Abbrechen", u"Anhalten (Instrument bleibt leer)"}};
+    const std::vector<std::u16string> texts = {u"Cancel", u"Stop (leaves instrument empty)",
+                                               u"Abbrechen", u"Anhalten (Instrument bleibt leer)"};
     HDC dc = CreateCompatibleDC(nullptr);
     for (const Case& c : cases) {
-        for (const auto& buttonTexts : texts) {
+        for (const std::u16string& text : texts) {
             HFONT font = Arial(c.fontHeight);
             const StripLayout layout =
-                CMyInfoWindow::LayOut(dc, font, c.clientWidth, 10, c.dpi, buttonTexts);
+                CMyInfoWindow::LayOut(dc, font, c.clientWidth, 10, c.dpi, text);
             const RECT& button = layout.button;
             const HGDIOBJ old = SelectObject(dc, font);
             SIZE line = {};
             GetTextExtentPoint32W(dc, L"X", 1, &line);
-            // Each text, broken into lines where the button's inside (less its edges) ends,
-            // fits into it.
-            const int inside = button.right - button.left - 8;
-            int textHeight = 0;
+            // The text's lines, each inside the button less a margin of its own at either side.
+            const std::vector<std::u16string> lines = LinesOf(layout.buttonText);
             int textWidth = 0;
-            for (const std::u16string& text : buttonTexts) {
-                RECT block = {0, 0, inside, 0};
-                DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.c_str()),
-                          static_cast<int>(text.size()), &block,
-                          DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-                textHeight = std::max<int>(textHeight, block.bottom);
-                textWidth = std::max<int>(textWidth, block.right);
+            for (const std::u16string& each : lines) {
+                SIZE extent = {};
+                GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(each.c_str()),
+                                      static_cast<int>(each.size()), &extent);
+                textWidth = std::max<int>(textWidth, extent.cx);
             }
             SelectObject(dc, old);
             DeleteObject(font);
-            const std::string name =
-                std::to_string(c.fontHeight) + " px at " + std::to_string(c.dpi) + " dpi";
-            // The button inside the strip, its texts and a line's height inside it.
+            const std::string name = std::to_string(c.fontHeight) + " px at " +
+                                     std::to_string(c.dpi) + " dpi, " +
+                                     std::to_string(text.size()) + " characters";
+            EXPECT_EQ(Joined(lines), text) << name;
+            // The button inside the strip, its lines inside it.
             EXPECT_GE(button.top, 0) << name;
             EXPECT_LE(button.bottom, layout.clientHeight) << name;
             EXPECT_LE(button.right, c.clientWidth) << name;
-            EXPECT_GE(button.bottom - button.top, line.cy + 4) << name;
-            EXPECT_LE(textWidth, inside) << name;
-            EXPECT_LE(textHeight + 4, button.bottom - button.top) << name;
+            EXPECT_LE(textWidth + 2 * MulDiv(12, c.dpi, 96), button.right - button.left) << name;
+            EXPECT_GE(button.bottom - button.top,
+                      static_cast<int>(lines.size()) * line.cy + MulDiv(10, c.dpi, 96))
+                << name;
+            // Short texts stay on one line; long ones leave the line most of the strip.
+            if (text.size() < 10) {
+                EXPECT_EQ(lines.size(), 1u) << name;
+            }
+            EXPECT_LE(button.right - button.left, c.clientWidth / 2) << name;
             // The bar takes the rest, as high as the strip: its line fits above and below.
             EXPECT_EQ(layout.bar.left, 0) << name;
             EXPECT_LT(layout.bar.right, button.left) << name;
@@ -400,7 +424,7 @@ TEST_F(InfoWindowTest, ShownAStateItGrowsAButtonThatSaysWhatStoppingMeans) {
         clock.Advance(100);
         window.ShowState(StateMeaning(c.cancel));
         EXPECT_TRUE(IsWindowVisible(window.cancelButton()));
-        EXPECT_EQ(TextOf(window.cancelButton()), c.label);
+        EXPECT_EQ(Joined(LinesOf(TextOf(window.cancelButton()))), c.label);
         RECT button = {};
         GetWindowRect(window.cancelButton(), &button);
         widths.push_back(button.right - button.left);
@@ -481,23 +505,24 @@ TEST_F(InfoWindowTest, ALargeFontGrowsTheStripAndItsButtonAlike) {
     GetClientRect(window.window(), &client);
     RECT button = {};
     GetClientRect(window.cancelButton(), &button);
-    // The button's text, in the strip's font at 144 dpi, fits inside it.
+    // The button's lines, in the strip's font at 144 dpi, fit inside it.
     HDC dc = GetDC(window.cancelButton());
     const HGDIOBJ old = SelectObject(
         dc, reinterpret_cast<HFONT>(SendMessageW(window.cancelButton(), WM_GETFONT, 0, 0)));
-    const std::u16string label = ProgressTextTable().BtnStopLeavesEmpty;
-    SIZE extent = {};
-    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(label.c_str()),
-                          static_cast<int>(label.size()), &extent);
-    // Broken into lines within the button's inside, the text fits in its height.
-    RECT block = {0, 0, button.right - 8, 0};
-    DrawTextW(dc, reinterpret_cast<const wchar_t*>(label.c_str()), static_cast<int>(label.size()),
-              &block, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    const std::vector<std::u16string> lines = LinesOf(TextOf(window.cancelButton()));
+    EXPECT_EQ(Joined(lines), ProgressTextTable().BtnStopLeavesEmpty);
+    int height = 0;
+    for (const std::u16string& line : lines) {
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(line.c_str()),
+                              static_cast<int>(line.size()), &extent);
+        EXPECT_GE(extent.cy, 17);  // an 18-pixel font
+        EXPECT_LT(extent.cx, button.right - 8);
+        height += extent.cy;
+    }
     SelectObject(dc, old);
     ReleaseDC(window.cancelButton(), dc);
-    EXPECT_GE(extent.cy, 17);  // an 18-pixel font
-    EXPECT_LE(block.right, button.right - 8);
-    EXPECT_LT(block.bottom, button.bottom);
+    EXPECT_LT(height, button.bottom);
     EXPECT_GE(client.bottom, button.bottom);
 }
 
