@@ -9,9 +9,10 @@
 # language menu; and, started from
 # the Start-menu shortcut, a download from the Linux build's simulated serial instrument through
 # a COM port that wine maps onto its pseudo-terminal, with the progress strip sampled, and an
-# upload into it whose erase question is answered, in German and again in English, the strip
-# photographed as it erases. Screenshots of every step stay in the build folder. Exits 77
-# (skipped) when there is no Linux simulator.
+# upload into it whose erase question is answered, in German with the strip photographed as it
+# erases, and again in English, asked to stop by Escape as it erases and answered No.
+# Screenshots of every step stay in the build folder. Exits 77 (skipped) when there is no Linux
+# simulator.
 #
 #   window_under_wine.sh SOURCE_DIR WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -344,7 +345,7 @@ cmp up/Route/route.bdl received.bdl || fail "the instrument received another blo
 echo "serial upload through COM120: the instrument received the route block"
 
 # The same upload in English (the second item of the language menu, "Sprache" in German; the
-# focus stays on the upload's button), its strip photographed.
+# focus stays on the upload's button), asked to stop by Escape as it erases.
 keys "$main" alt+s Down Return
 sleep 1
 rm -f received.bdl
@@ -355,12 +356,27 @@ keys "$open" Return
 question=$(wait_window "$message_box" 30)
 keys "$question" y
 wait_gone "$question" "the erase question, answered Yes,"
-photograph_upload_strip english
+# Escape once the instrument is written (the strip has grown for its button's three lines): the
+# question to stop comes over the strip, and No lets the upload go on.
+strip=$(wait_strip 30)
+limit=$(($(now_ms) + 20000))
+while read -r left top width height <<<"$(window_geometry "$strip" 2>/dev/null)" &&
+    [ "${height:-0}" -lt 45 ]; do
+    [ "$(now_ms)" -lt "$limit" ] || fail "the strip's button never said stopping empties it"
+    sleep 0.05
+done
+keys "$strip" Escape
+shot upload-strip-english-escape >/dev/null
+question=$(wait_window "$message_box" 10)
+shot stop-question-english >/dev/null
+keys "$question" n
+wait_gone "$question" "the question to stop, answered No,"
 closing=$(wait_window "$message_box" 60)
 shot serial-upload-closing-english >/dev/null
 keys "$closing" Return
 wait_gone "$closing" "the English serial upload's closing message"
 poll 10 "the route block at the instrument" test -s received.bdl
+cmp up/Route/route.bdl received.bdl || fail "the instrument received another block"
 end_program "$main"
-echo "serial upload in English: the strip photographed"
+echo "serial upload in English: Escape asked to stop as it erased, No kept it going"
 echo "screenshots in $shots"
