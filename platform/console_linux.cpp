@@ -2,22 +2,18 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
-
 #include "platform/abrupt_exit.h"
 #include "platform/console.h"
+#include "platform/interrupt_count.h"
 
 namespace wl {
 namespace {
 
-// Presses of Ctrl-C, and those taken; lock-free atomics are safe in a signal handler.
-std::atomic<int> pressed{0};
-std::atomic<int> taken{0};
 // Known before the handler runs: isatty is not safe inside it.
 bool stderrTerminal = false;
 
 void OnInterrupt(int) {
-    if (pressed.fetch_add(1) == 0) {
+    if (CountInterrupt()) {
         return;
     }
     RemoveFilesOnAbruptExit();
@@ -63,20 +59,6 @@ void NoteInterrupts() {
     // Reads and writes under way go on: the work itself decides where it stops.
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
-}
-
-bool TakeInterrupt() {
-    int seen = taken.load();
-    while (seen < pressed.load()) {
-        if (taken.compare_exchange_weak(seen, seen + 1)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool WasInterrupted() {
-    return pressed.load() > 0;
 }
 
 }  // namespace wl

@@ -5,12 +5,12 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "common/utf16.h"
 #include "platform/abrupt_exit.h"
 #include "platform/console.h"
+#include "platform/interrupt_count.h"
 
 namespace wl {
 namespace {
@@ -21,16 +21,12 @@ HANDLE StandardHandle(StandardStream stream) {
                                                               : STD_ERROR_HANDLE);
 }
 
-// Presses of Ctrl-C or Ctrl-Break, and those taken.
-std::atomic<int> pressed{0};
-std::atomic<int> taken{0};
-
 // Runs on a thread of its own that the console starts for each press.
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
         return FALSE;  // closing the console or logging off: the system's own handling
     }
-    if (pressed.fetch_add(1) == 0) {
+    if (CountInterrupt()) {
         return TRUE;
     }
     RemoveFilesOnAbruptExit();
@@ -94,20 +90,6 @@ std::optional<int> TerminalColumns(StandardStream stream) {
 
 void NoteInterrupts() {
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-}
-
-bool TakeInterrupt() {
-    int seen = taken.load();
-    while (seen < pressed.load()) {
-        if (taken.compare_exchange_weak(seen, seen + 1)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool WasInterrupted() {
-    return pressed.load() > 0;
 }
 
 }  // namespace wl

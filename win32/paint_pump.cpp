@@ -6,10 +6,6 @@ namespace {
 // A window that never validates its update region would be handed WM_PAINT for ever.
 constexpr int kMostPaintsPerPump = 256;
 
-bool IsPaintMessage(UINT message) {
-    return message == WM_PAINT || message == WM_NCPAINT || message == WM_ERASEBKGND;
-}
-
 bool DispatchOne(UINT first, UINT last) {
     MSG message;
     if (!PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
@@ -31,14 +27,16 @@ void DispatchPendingPaint() {
     }
 }
 
-void PumpPaintOnly(HWND window) {
+void PumpOwnMessages(HWND window, const std::function<bool(const MSG&)>& takeFirst) {
     MSG message;
+    // A filter by window takes its children's messages too: the strip's button among them.
     for (int i = 0; i < kMostPaintsPerPump && PeekMessageW(&message, window, 0, 0, PM_REMOVE);
          ++i) {
-        if (IsPaintMessage(message.message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        if (takeFirst && takeFirst(message)) {
+            continue;
         }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // While a transfer holds the window thread, the windows must still paint: these pumps pass on the
-// paint messages waiting in the thread's queue and nothing else, so that no click or key starts
-// anything meanwhile.
+// paint messages waiting in the thread's queue, and the progress strip's own input, and nothing
+// else, so that no click or key on the main window starts anything meanwhile.
 
 #include <windows.h>
+
+#include <functional>
 
 namespace wl {
 
@@ -11,8 +13,10 @@ namespace wl {
 // queued.
 void DispatchPendingPaint();
 
-// Takes every pending message addressed to `window` out of the queue, passes on only its paint
-// messages and drops the rest (clicks and keys on a strip that only shows progress).
-void PumpPaintOnly(HWND window);
+// Takes every pending message addressed to `window` or one of its children out of the queue and
+// passes it on: paint, mouse and keys alike. `takeFirst` sees each one before and keeps those it
+// answers true for from being dispatched. The messages of the thread's other windows stay
+// queued.
+void PumpOwnMessages(HWND window, const std::function<bool(const MSG&)>& takeFirst);
 
 }  // namespace wl

@@ -136,11 +136,17 @@ MessageAnswer Win32TransferUi::ShowMessage(const Message& message) {
     // A box without owner is still modal for the program's windows.
     const UINT style = IconOf(message.icon) | (question ? MB_YESNO | MB_DEFBUTTON2 : MB_OK) |
                        (message.owned ? 0 : MB_TASKMODAL);
+    // A question asked while the progress strip is open belongs to the strip: it lies over it,
+    // takes the strip's input while it is up (a Cancel pressed then asks nothing more), and gives
+    // the strip back its activation and its keys when it closes.
+    HWND strip = CMyInfoWindow::newestOpenWindow();
+    HWND owner = message.owned ? (strip != nullptr ? strip : owner_) : nullptr;
     const NoByDefault noByDefault;
     const OwnerStateKept ownerState(message.owned ? owner_ : nullptr);
+    const OwnerStateKept stripState(owner != owner_ ? owner : nullptr);
     // Texts keep their "\r\n": the box breaks the lines there.
-    const int answer = MessageBoxExW(message.owned ? owner_ : nullptr, Wide(message.text),
-                                     Wide(message.caption), style, UiLanguageId());
+    const int answer =
+        MessageBoxExW(owner, Wide(message.text), Wide(message.caption), style, UiLanguageId());
     if (!question) {
         return MessageAnswer::kOk;
     }

@@ -4,11 +4,15 @@
 # fresh prefix, started with --demo; the first start asks for the language, answered by keys; the
 # demo analyzer's download through the route selection and the save dialog with a typed path
 # (the export file holds the analyzer's folders); the upload of a route file whose overwrite
-# question is answered with a pointer click; German from the language menu; and, started from
+# question is answered with a pointer click; two long downloads stopped, one by a pointer click
+# on the strip's Cancel button and one by Escape, that leave no export file; German from the
+# language menu; and, started from
 # the Start-menu shortcut, a download from the Linux build's simulated serial instrument through
 # a COM port that wine maps onto its pseudo-terminal, with the progress strip sampled, and an
-# upload into it whose erase question is answered. Screenshots of every step stay in the build
-# folder. Exits 77 (skipped) when there is no Linux simulator.
+# upload into it whose erase question is answered, in German with the strip photographed as it
+# erases, and again in English, asked to stop by Escape as it erases and answered No.
+# Screenshots of every step stay in the build folder. Exits 77 (skipped) when there is no Linux
+# simulator.
 #
 #   window_under_wine.sh SOURCE_DIR WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -166,6 +170,52 @@ demo_route=$local_data/wayload/demo/TKB_DEMO/TKBRoute
     fail "the analyzer's route was not replaced: $(ls -R "$demo_route" 2>&1 | head -20)"
 echo "upload: the overwrite question clicked, the route replaced"
 
+# A long download, stopped: the demo analyzer's first route gets a hundred files of 2 MB, so that
+# packing it lasts a few seconds. Its strip (English) is photographed, and its Cancel button, at
+# the strip's right end, clicked with the pointer; the closing message says it was cancelled and
+# no export file is written. Then the same with Escape pressed on the strip.
+big_route=$demo_route/North\ hall\ fans
+for index in $(seq 100); do
+    head -c 2000000 /dev/urandom >"$big_route/big-$index.bin"
+done
+# cancelled_download NAME HOW KEY...: the download, started by the KEYs on the main window, into
+# exports/NAME.rdx, stopped by HOW (click, or the key to press on the strip).
+cancelled_download() {
+    local name=$1 how=$2 strip left top width height
+    shift 2
+    keys "$main" "$@"
+    selection=$(wait_window '^(Select Routes|Routen auswählen)$')
+    keys "$selection" Return
+    wait_gone "$selection" "the route selection"
+    save=$(wait_window '^(Save As|Speichern unter)$')
+    type_text "$save" "$(windows_path "$work/exports")\\$name.rdx"
+    keys "$save" Return
+    strip=$(wait_strip)
+    sleep 0.5
+    window_shot "$strip" "strip-$name" >/dev/null
+    shot "strip-$name-screen" >/dev/null
+    if [ "$how" = click ]; then
+        read -r left top width height <<<"$(window_geometry "$strip")"
+        xdotool mousemove --sync $((left + width - 30)) $((top + height / 2)) click 1
+    else
+        keys "$strip" "$how"
+    fi
+    closing=$(wait_window "$message_box" 30)
+    shot "$name-closing" >/dev/null
+    keys "$closing" Return
+    wait_gone "$closing" "the closing message of the cancelled download"
+    [ ! -e "exports/$name.rdx" ] || fail "the cancelled download wrote exports/$name.rdx"
+}
+started=$(now_ms)
+# The upload's button has the focus; after a download, the download's button keeps it.
+cancelled_download clicked click Tab Return
+echo "download cancelled by a click after $(($(now_ms) - started)) ms: no export file"
+cancelled_download escaped Escape Return
+echo "download cancelled by Escape: no export file"
+rm -f "$big_route"/big-*.bin
+# The upload's button takes the focus back, as the steps below expect.
+keys "$main" shift+Tab
+
 # German from the language menu (Deutsch is its first item): the route selection comes in
 # German.
 keys "$main" alt+l Return
@@ -192,12 +242,20 @@ sample_strip() {
         if [ -n "$strip" ]; then
             read -r left top width height <<<"$(window_geometry "$strip" 2>/dev/null || true)"
         fi
-        if [ -n "$left" ] && capture "$picture"; then
+        # A strip still shown after the capture was shown during it: one that closed meanwhile
+        # leaves a picture of the main window not yet painted again, which is not counted.
+        if [ -n "$left" ] && capture "$picture" && is_shown "$strip"; then
             samples+=("$(pixels_of 'rgb(200,200,200)' "$picture" "$left" "$top" "$width" "$height")")
+            # The strip alone, once it has shown its line for a while.
+            [ "${#samples[@]}" -ne 4 ] || window_shot "$strip" serial-download-strip >/dev/null
             sampled=$picture
+            # The strip, with its button as high as a line and a margin, hides the pictures'
+            # middle: the faces above it are light, where an unpainted window is black.
             read -r main_left main_top main_width _ <<<"$(window_geometry "$main")"
-            [ "$(colours_in "$picture" "$main_left" "$main_top" "$main_width" 60)" -ge 16 ] ||
-                fail "the main window's buttons are not painted under the strip: $picture"
+            [ "$(light_pixels "$picture" "$main_left" "$main_top" "$main_width" 60)" -ge \
+                $((main_width * 60 / 2)) ] ||
+                fail "the main window is not painted under the strip:" \
+                    "$(cp "$picture" "$shots/not-painted.png" && echo "$shots/not-painted.png")"
         fi
         sleep 0.2
     done
@@ -211,6 +269,18 @@ sample_strip() {
     [ "$most" -gt "${samples[0]}" ] ||
         fail "the strip's bar did not grow: grey pixels ${samples[*]}"
     echo "the strip, sampled ${#samples[@]} times: grey pixels ${samples[*]}"
+}
+
+# photograph_upload_strip LANGUAGE: the strip of a serial upload, once as it erases (its button
+# says that stopping leaves the instrument empty) and once more a second later.
+photograph_upload_strip() {
+    local strip
+    strip=$(wait_strip 30)
+    sleep 0.5
+    window_shot "$strip" "upload-strip-$1" >/dev/null
+    shot "upload-strip-$1-screen" >/dev/null
+    sleep 1
+    window_shot "$strip" "upload-strip-$1-later" >/dev/null
 }
 
 # The serial download through the COM-port driver, with the program started from its Start-menu
@@ -265,12 +335,48 @@ shot erase-question >/dev/null
 # that its buttons are not where a click at its foot would look for them.
 keys "$question" j
 wait_gone "$question" "the erase question, answered Ja,"
+photograph_upload_strip german
 closing=$(wait_window "$message_box" 60)
 shot serial-upload-closing >/dev/null
 keys "$closing" Return
 wait_gone "$closing" "the serial upload's closing message"
 poll 10 "the route block at the instrument" test -s received.bdl
 cmp up/Route/route.bdl received.bdl || fail "the instrument received another block"
-end_program "$main"
 echo "serial upload through COM120: the instrument received the route block"
+
+# The same upload in English (the second item of the language menu, "Sprache" in German; the
+# focus stays on the upload's button), asked to stop by Escape as it erases.
+keys "$main" alt+s Down Return
+sleep 1
+rm -f received.bdl
+keys "$main" Return
+open=$(wait_window '^(Open|Öffnen)$')
+type_text "$open" "$(windows_path "$work/up.rvi")"
+keys "$open" Return
+question=$(wait_window "$message_box" 30)
+keys "$question" y
+wait_gone "$question" "the erase question, answered Yes,"
+# Escape once the instrument is written (the strip has grown for its button's three lines): the
+# question to stop comes over the strip, and No lets the upload go on.
+strip=$(wait_strip 30)
+limit=$(($(now_ms) + 20000))
+while read -r left top width height <<<"$(window_geometry "$strip" 2>/dev/null)" &&
+    [ "${height:-0}" -lt 45 ]; do
+    [ "$(now_ms)" -lt "$limit" ] || fail "the strip's button never said stopping empties it"
+    sleep 0.05
+done
+keys "$strip" Escape
+shot upload-strip-english-escape >/dev/null
+question=$(wait_window "$message_box" 10)
+shot stop-question-english >/dev/null
+keys "$question" n
+wait_gone "$question" "the question to stop, answered No,"
+closing=$(wait_window "$message_box" 60)
+shot serial-upload-closing-english >/dev/null
+keys "$closing" Return
+wait_gone "$closing" "the English serial upload's closing message"
+poll 10 "the route block at the instrument" test -s received.bdl
+cmp up/Route/route.bdl received.bdl || fail "the instrument received another block"
+end_program "$main"
+echo "serial upload in English: Escape asked to stop as it erased, No kept it going"
 echo "screenshots in $shots"

@@ -18,16 +18,17 @@ now_ms() {
     echo $(($(date +%s%N) / 1000000))
 }
 
-# The display: the first of :67 to :69 no other X server holds.
+# The display: the first of :67 to :69 (or of WAYLOAD_DESKTOP_DISPLAYS, numbers apart) no other X
+# server holds.
 desktop_start() {
     local number
-    for number in 67 68 69; do
+    for number in ${WAYLOAD_DESKTOP_DISPLAYS:-67 68 69}; do
         if [ ! -e "/tmp/.X$number-lock" ]; then
             break
         fi
         number=
     done
-    [ -n "$number" ] || fail "the displays :67 to :69 are all taken"
+    [ -n "$number" ] || fail "the displays ${WAYLOAD_DESKTOP_DISPLAYS:-67 68 69} are all taken"
     export DISPLAY=:$number
     # -noreset: else the server resets as its last client leaves, and a client connecting then
     # (openbox, just after the poll's xdpyinfo) finds no display.
@@ -177,9 +178,11 @@ coloured_pixels() {
         -threshold 50% -format '%[fx:round(mean*w*h)]' info:
 }
 
-# colours_in FILE LEFT TOP WIDTH HEIGHT: how many colours the picture's rectangle shows.
-colours_in() {
-    convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:
+# light_pixels FILE LEFT TOP WIDTH HEIGHT: how many pixels of the picture's rectangle are light
+# (above 90 % grey): a window's faces, where an unpainted window shows black.
+light_pixels() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 90% \
+        -format '%[fx:round(mean*w*h)]' info:
 }
 
 # window_geometry ID: "LEFT TOP WIDTH HEIGHT" of the window on the screen, as the X server has
@@ -202,4 +205,29 @@ window_size() {
     local left top width height
     read -r left top width height <<<"$(window_geometry "$1")"
     echo "$width $height"
+}
+
+# window_shot ID NAME: the window alone (its own X window, as wine draws it) into
+# $shots/NN-NAME.png; prints the path. Fails quietly when the window has gone meanwhile.
+window_shot() {
+    local path
+    path=$shots/$(printf '%02d' $(($(ls "$shots" | wc -l) + 1)))-$2.png
+    if xwd -id "$1" -silent >"$work/window.xwd" 2>/dev/null &&
+        convert "xwd:$work/window.xwd" "$path" 2>/dev/null; then
+        echo "$path"
+    fi
+}
+
+# wait_strip [SECONDS]: waits for the progress strip and prints its id.
+wait_strip() {
+    local limit=$(($(now_ms) + ${1:-30} * 1000)) id
+    while :; do
+        id=$(find_strip)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        [ "$(now_ms)" -lt "$limit" ] || fail "no progress strip within ${1:-30} s: $(shot no-strip)"
+        sleep 0.05
+    done
 }

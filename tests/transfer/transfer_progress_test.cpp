@@ -201,13 +201,7 @@ class SerialProgressTest : public testing::Test {
         const fs::path source = folder / "src";
         test::WriteFile(source / "route.bdl", route);
         const fs::path file = folder / "one.rvi";
-        BDL::ContainerFile container;
-        EXPECT_TRUE(container.Create(file));
-        std::u16string error;
-        EXPECT_NE(container.AddFolder(u"R1", 1, source, nullptr, 0, 100, error), nullptr);
-        int cause = 0;
-        EXPECT_TRUE(container.Finish(cause));
-        EXPECT_TRUE(container.Close());
+        test::PackOneProject(file, source, u"R1", 1);
         return file;
     }
 

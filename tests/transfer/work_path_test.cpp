@@ -13,6 +13,7 @@
 #include "container/container_file.h"
 #include "tests/sim/sim_bench.h"
 #include "tests/support/temp_folder.h"
+#include "tests/transfer/analyzer_test_support.h"
 #include "tests/transfer/fake_ui.h"
 #include "transfer/analyzer_upload.h"
 #include "transfer/serial_download.h"
@@ -37,13 +38,7 @@ class WorkPathTest : public testing::Test {
         const fs::path file = folder / "routes.rdi";
         const fs::path source = folder / "src";
         test::WriteFile(source / "route.dat", std::string(3000, 'r'));
-        BDL::ContainerFile container;
-        EXPECT_TRUE(container.Create(file));
-        std::u16string error;
-        EXPECT_NE(container.AddFolder(u"R1", 1, source, nullptr, 0, 100, error), nullptr);
-        int cause = 0;
-        EXPECT_TRUE(container.Finish(cause));
-        EXPECT_TRUE(container.Close());
+        test::PackOneProject(file, source, u"R1", 1);
         if (damaged) {
             std::string bytes = test::ReadFile(file);
             bytes.replace(68, 4, "\xff\xff\xff\xff");

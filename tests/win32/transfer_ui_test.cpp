@@ -116,22 +116,41 @@ TEST_F(Win32TransferUiTest, MessagesAreAnsweredWithOk) {
 }
 
 TEST_F(Win32TransferUiTest, QuestionOverTheStripTakesItsAnswer) {
-    // The strip disables the main window; the question asked over it still takes a click.
+    // The strip disables the main window; the question asked over it still takes a click, and
+    // the strip works again once it is answered.
     HWND owner = CreateWindowExW(0, L"STATIC", L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
                                  600, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     Win32TransferUi ui(owner, clock_);
     {
         const auto strip = ui.OpenProgress();
+        auto* window = dynamic_cast<CMyInfoWindow*>(strip.get());
+        ASSERT_NE(window, nullptr);
+        ProgressState state;
+        state.text = u"Sending the route";
+        state.percent = 30;
+        strip->ShowState(state);
         EXPECT_FALSE(IsWindowEnabled(owner));
-        WhenModal answer({[](HWND box) {
+        HWND boxOwner = nullptr;
+        bool stripEnabledMeanwhile = true;
+        WhenModal answer({[&](HWND box) {
+            boxOwner = GetWindow(box, GW_OWNER);
+            stripEnabledMeanwhile = IsWindowEnabled(window->window());
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
         }});
         EXPECT_EQ(ui.ShowMessage({u"Overwrite following route 'A' in instrument?", u"Wayload",
                                   MessageIcon::kQuestion, MessageButtons::kYesNo}),
                   MessageAnswer::kYes);
-        // The box gave back no more than it took: the transfer still holds the window.
+        // The question lay over the strip and held it: its button took no click meanwhile.
+        EXPECT_EQ(boxOwner, window->window());
+        EXPECT_FALSE(stripEnabledMeanwhile);
+        EXPECT_FALSE(strip->TakeCancelRequest());
+        // The box gave back no more than it took: the transfer still holds the window, and the
+        // strip takes its Cancel again.
         EXPECT_FALSE(IsWindowEnabled(owner));
+        EXPECT_TRUE(IsWindowEnabled(window->window()));
+        SendMessageW(window->cancelButton(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(strip->TakeCancelRequest());
     }
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
