@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/program_file_version.h"
 #include "platform/program_version.h"
+#include "qt/default_colormap.h"
 #include "qt/main_window.h"
 #include "qt/painting_clock.h"
 #include "qt/qt_transfer_ui.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wayload"));
     QApplication::setApplicationVersion(QString::fromLatin1(wl::kProgramVersion));
+    // Before the first window: a message box over the main window would otherwise stay black.
+    new wl::DefaultColormapForWindows(&application);
     // Wayland compositors match the window to its menu entry, and so to its name and icon, by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(WAYLOAD_APP_ID));
     using namespace wl;

@@ -1,12 +1,17 @@
 #include "tests/desktop/screen_pictures.h"
 
+#include <xcb/xcb.h>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace wl::desktop {
@@ -96,6 +101,30 @@ QImage GrabScreen() {
         return {};
     }
     return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ReadRootWindowImage() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return {};
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr),
+        &std::free);
+    const size_t bytes = size_t{4} * screen->width_in_pixels * screen->height_in_pixels;
+    // Xvfb's 24-bit screen comes as 32-bit pixels, blue first: Qt's RGB32 in memory.
+    if (!reply || reply->depth != 24 ||
+        static_cast<size_t>(xcb_get_image_data_length(reply.get())) < bytes) {
+        return {};
+    }
+    QImage image(screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32);
+    std::memcpy(image.bits(), xcb_get_image_data(reply.get()), bytes);
+    return image;
 }
 
 void SaveScreenshot(const QImage& picture, const std::string& name) {

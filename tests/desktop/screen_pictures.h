@@ -14,6 +14,11 @@ namespace wl::desktop {
 // The whole screen as the X server holds it now (32-bit RGB); null when it cannot be read.
 QImage GrabScreen();
 
+// The screen as a program that reads the root window's image sees it: xwd -root, screenshot tools
+// and VNC servers that share an X display. Under Xvfb this may differ from GrabScreen, which
+// copies the screen with its windows into a picture first; null when it cannot be read.
+QImage ReadRootWindowImage();
+
 // Saves a picture as NAME.png in build/screenshots/desktop/ for a person to look at.
 void SaveScreenshot(const QImage& picture, const std::string& name);
 
