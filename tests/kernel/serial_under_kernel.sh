@@ -15,37 +15,9 @@ cli=$(realpath "$1")
 sim=$(realpath "$2")
 work=$3
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
-
-qemu=$(command -v qemu-system-x86_64) ||
-    skip "no qemu-system-x86_64 (Debian's package qemu-system-x86)"
-accelerators=$("$qemu" -accel help 2>/dev/null) || true
-grep -qx tcg <<<"$accelerators" || skip "$qemu has no TCG emulation"
-# The newest kernel whose image can be read and whose modules are installed.
-kernel_version=""
-while read -r image; do
-    version=${image#/boot/vmlinuz-}
-    if [ -r "$image" ] && [ -f "/lib/modules/$version/modules.dep" ]; then
-        kernel_version=$version
-    fi
-done < <(printf '%s\n' /boot/vmlinuz-* | sort -V)
-[ -n "$kernel_version" ] ||
-    skip "no readable kernel image with its modules in /boot (Debian's package linux-image-amd64)"
-busybox=/bin/busybox
-# ldd fails on a static program: the guest's init has no libraries to load.
-if [ ! -x "$busybox" ] || ldd "$busybox" >/dev/null 2>&1; then
-    skip "no static busybox at $busybox (Debian's package busybox-static)"
-fi
-command -v cpio >/dev/null || skip "no cpio"
-command -v modprobe >/dev/null || skip "no modprobe (Debian's package kmod)"
+# shellcheck source=tests/kernel/guest_machine.sh
+. "$here/guest_machine.sh"
+find_guest_machine
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -101,26 +73,11 @@ CLI='$work/guest/$(basename "$cli")'
 CONVERTERS=2
 SETTINGS
 bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
-    initramfs.cpio
+    initramfs.cpio ftdi_sio
 
-start=$(date +%s)
-# -nodefaults: no network card, no display; the console is the first serial port, on stdout.
-timeout 170 "$qemu" -accel tcg -m 512 -smp 1 -nodefaults -display none -no-reboot \
-    -serial stdio \
-    -kernel "/boot/vmlinuz-$kernel_version" -initrd initramfs.cpio \
-    -append "console=ttyS0 panic=-1 quiet" \
-    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
-    -virtfs "local,path=$work,mount_tag=work,security_model=none,multidevs=remap" \
-    -device qemu-xhci,id=xhci \
+run_guest 170 \
     -chardev "serial,id=first,path=$first" -device usb-serial,chardev=first,bus=xhci.0,port=1 \
-    -chardev "serial,id=second,path=$second" -device usb-serial,chardev=second,bus=xhci.0,port=2 \
-    >console.log 2>qemu.err </dev/null ||
-    fail "QEMU ended with $? (124: out of time) after $(($(date +%s) - start)) s:" \
-        "$(cat qemu.err console.log)"
-[ -f guest.status ] || fail "the guest left no result: $(cat console.log)"
-[ "$(cat guest.status)" = 0 ] || fail "the test in the guest failed: $(cat console.log)"
-echo "the guest ran for $(($(date +%s) - start)) s"
-grep '^guest' console.log
+    -chardev "serial,id=second,path=$second" -device usb-serial,chardev=second,bus=xhci.0,port=2
 
 "$cli" extract x.rvx back >/dev/null || fail "extract of the export"
 cmp route.bdl back/Route/route.bdl || fail "the route block differs"
