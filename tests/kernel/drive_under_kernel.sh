@@ -15,7 +15,7 @@ here=$(dirname "$(realpath "$0")")
 cli=$(realpath "$1")
 work=$2
 
-# shellcheck source=tests/kernel/guest_machine.sh
+# shellcheck source=guest_machine.sh source-path=SCRIPTDIR
 . "$here/guest_machine.sh"
 find_guest_machine
 for tool in mkfs.ext4 debugfs e2fsck; do
@@ -23,8 +23,9 @@ for tool in mkfs.ext4 debugfs e2fsck; do
 done
 command -v dbus-daemon >/dev/null || skip "no dbus-daemon (Debian's package dbus)"
 [ -x /lib/systemd/systemd-udevd ] || skip "no /lib/systemd/systemd-udevd (Debian's package udev)"
-command -v udisksctl >/dev/null && [ -x /usr/libexec/udisks2/udisksd ] ||
+if ! command -v udisksctl >/dev/null || [ ! -x /usr/libexec/udisks2/udisksd ]; then
     skip "no UDisks2 (Debian's package udisks2)"
+fi
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -32,7 +33,7 @@ work=$(realpath "$work")
 cd "$work"
 
 # make_stick LABEL: LABEL.img, an ext4 file system labelled LABEL that holds an analyzer's route
-# folder (empty) and data folder (one measured-data set).
+# folder (empty) and data folder with one measured-data set, made without mounting it.
 make_stick() {
     local label=$1
     rm -rf stick
@@ -41,19 +42,24 @@ make_stick() {
     mkfs.ext4 -q -F -L "$label" -d stick "$label.img" 8M
 }
 
+# Both sticks hold the same data set; the upload goes to the one wayload-cli finds first.
 head -c 70000 /dev/urandom >data.bdl
 make_stick TKB_0001
+make_stick TKB_0002
+mkdir -p up/Route
+head -c 9000 /dev/urandom >up/Route/route.bdl
+(cd up && "$cli" pack --type 1 ../routes.rdi Route >/dev/null) || fail "pack of the route file"
 
 # The guest's /tmp is its own: a source or build tree below the host's /tmp would be hidden from
 # it, so what it runs is copied into the work folder, which it always sees.
 mkdir -p guest
-cp "$here/guest_drive_services.sh" "$here/guest_drive_upload.sh" "$cli" guest/
+cp "$here/guest_drive_services.sh" "$here/guest_drive_transfers.sh" "$cli" guest/
 cat >settings <<SETTINGS
 WORK='$work'
-SCRIPTS='$work/guest/guest_drive_services.sh $work/guest/guest_drive_upload.sh'
+SCRIPTS='$work/guest/guest_drive_services.sh $work/guest/guest_drive_transfers.sh'
 CLI='$work/guest/$(basename "$cli")'
 CONVERTERS=0
-STICKS='TKB_0001'
+STICKS='TKB_0001 TKB_0002'
 SETTINGS
 bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
     initramfs.cpio usb-storage sd_mod ext4
@@ -62,7 +68,20 @@ bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh
 # processor's CRC instructions.
 run_guest 170 -cpu max \
     -drive if=none,id=first,format=raw,file=TKB_0001.img \
-    -device usb-storage,drive=first,bus=xhci.0,port=1,removable=on
+    -device usb-storage,drive=first,bus=xhci.0,port=1,removable=on \
+    -drive if=none,id=second,format=raw,file=TKB_0002.img \
+    -device usb-storage,drive=second,bus=xhci.0,port=2,removable=on
 
-e2fsck -n -f TKB_0001.img >fsck.out 2>&1 || fail "the stick's file system is not clean: $(cat fsck.out)"
-echo "the stick's file system is clean"
+for label in TKB_0001 TKB_0002; do
+    e2fsck -n -f "$label.img" >"$label.fsck" 2>&1 ||
+        fail "the file system of $label is not clean: $(cat "$label.fsck")"
+done
+echo "both sticks' file systems are clean"
+uploaded=$(cat uploaded.label)
+debugfs -R "dump /TKBRoute/Route/route.bdl stored.bdl" "$uploaded.img" 2>/dev/null
+cmp up/Route/route.bdl stored.bdl ||
+    fail "$uploaded does not hold the uploaded route: $(debugfs -R 'ls -l /TKBRoute' "$uploaded.img")"
+echo "upload with --eject: $uploaded holds the route as the route file has it"
+"$cli" extract export.rdx back >/dev/null || fail "extract of the export"
+cmp data.bdl back/Set1/data.bdl || fail "the downloaded data set differs"
+echo "download with --eject: the export holds the data set as the stick has it"

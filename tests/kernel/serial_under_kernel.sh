@@ -15,7 +15,7 @@ cli=$(realpath "$1")
 sim=$(realpath "$2")
 work=$3
 
-# shellcheck source=tests/kernel/guest_machine.sh
+# shellcheck source=guest_machine.sh source-path=SCRIPTDIR
 . "$here/guest_machine.sh"
 find_guest_machine
 
