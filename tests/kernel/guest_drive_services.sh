@@ -43,9 +43,11 @@ udevadm trigger --subsystem-match=block --action=add
 udevadm settle --timeout=30
 
 # The first call starts UDisks2 (D-Bus activation); it knows a stick once udev has probed it.
+# Within 30 s of the services' start, however long each question takes.
+deadline=$((${started%.*} + 30))
 for label in $STICKS; do
-    for _ in $(seq 300); do
-        udisksctl info -b "/dev/disk/by-label/$label" >/dev/null 2>&1 && break
+    until udisksctl info -b "/dev/disk/by-label/$label" >/dev/null 2>&1; do
+        [ "$(seconds_up | cut -d. -f1)" -lt "$deadline" ] || break
         sleep 0.1
     done
     udisksctl info -b "/dev/disk/by-label/$label" >/dev/null 2>&1 ||
