@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Safe removal through a real USB path: Debian's kernel boots under QEMU (TCG, no KVM) with
-# QEMU's emulated USB sticks on its USB bus, each an ext4 image made here with an analyzer's
+# Safe removal through a real USB path: Debian's kernel boots under QEMU (TCG, no KVM) with three
+# of QEMU's emulated USB sticks on its USB bus, each an ext4 image made here with an analyzer's
 # label and folders, bound by the kernel's own usb-storage and sd_mod. In the guest the system
-# bus, udevd and UDisks2 come up as on a desktop (guest_drive_services.sh); wayload-cli finds the
+# bus, udevd and UDisks2 come up as on a desktop (guest_drive_services.sh). wayload-cli finds an
 # analyzer unmounted, has UDisks2 mount it, stores a route and removes the drive safely: flushed,
-# unmounted and powered off, so that the kernel lets the stick go (guest_drive_upload.sh). Here
-# the image must then hold the route, and its file system must be clean. Exits 77 (skipped) where
-# QEMU, a kernel image with its modules, a static busybox, cpio, e2fsprogs, the system bus, udevd
-# or UDisks2 is missing.
+# unmounted and powered off, so that the kernel lets the stick go; then it downloads from a
+# second stick the same way, and removes the third, mounted beforehand, with its eject command
+# (guest_drive_transfers.sh). Here the stick that took the upload must hold the route, the export
+# the data set, and every file system must be clean. Exits 77 (skipped) where QEMU, a kernel
+# image with its modules, a static busybox, cpio, e2fsprogs, the system bus, udevd or UDisks2 is
+# missing.
 #
 #   drive_under_kernel.sh CLI WORK
 set -euo pipefail
@@ -39,13 +41,15 @@ make_stick() {
     rm -rf stick
     mkdir -p stick/TKBRoute stick/TKBanalyser/Set1
     cp data.bdl stick/TKBanalyser/Set1/
-    mkfs.ext4 -q -F -L "$label" -d stick "$label.img" 8M
+    mkfs.ext4 -q -F -L "$label" -d stick "$label.img" 8M >/dev/null
 }
 
-# Both sticks hold the same data set; the upload goes to the one wayload-cli finds first.
+# The sticks hold the same data set; the upload goes to the one wayload-cli finds first.
 head -c 70000 /dev/urandom >data.bdl
-make_stick TKB_0001
-make_stick TKB_0002
+sticks=(TKB_0001 TKB_0002 TKB_0003)
+for label in "${sticks[@]}"; do
+    make_stick "$label"
+done
 mkdir -p up/Route
 head -c 9000 /dev/urandom >up/Route/route.bdl
 (cd up && "$cli" pack --type 1 ../routes.rdi Route >/dev/null) || fail "pack of the route file"
@@ -59,24 +63,25 @@ WORK='$work'
 SCRIPTS='$work/guest/guest_drive_services.sh $work/guest/guest_drive_transfers.sh'
 CLI='$work/guest/$(basename "$cli")'
 CONVERTERS=0
-STICKS='TKB_0001 TKB_0002'
+STICKS='${sticks[*]}'
 SETTINGS
 bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
     initramfs.cpio usb-storage sd_mod ext4
 
+usb_sticks=()
+for port in "${!sticks[@]}"; do
+    usb_sticks+=(-drive "if=none,id=stick$port,format=raw,file=${sticks[$port]}.img"
+        -device "usb-storage,drive=stick$port,bus=xhci.0,port=$((port + 1)),removable=on")
+done
 # -cpu max: the kernel's accelerated CRC modules, which ext4 and sd_mod pull in, need the
 # processor's CRC instructions.
-run_guest 170 -cpu max \
-    -drive if=none,id=first,format=raw,file=TKB_0001.img \
-    -device usb-storage,drive=first,bus=xhci.0,port=1,removable=on \
-    -drive if=none,id=second,format=raw,file=TKB_0002.img \
-    -device usb-storage,drive=second,bus=xhci.0,port=2,removable=on
+run_guest 170 -cpu max "${usb_sticks[@]}"
 
-for label in TKB_0001 TKB_0002; do
+for label in "${sticks[@]}"; do
     e2fsck -n -f "$label.img" >"$label.fsck" 2>&1 ||
         fail "the file system of $label is not clean: $(cat "$label.fsck")"
 done
-echo "both sticks' file systems are clean"
+echo "the sticks' file systems are clean"
 uploaded=$(cat uploaded.label)
 debugfs -R "dump /TKBRoute/Route/route.bdl stored.bdl" "$uploaded.img" 2>/dev/null
 cmp up/Route/route.bdl stored.bdl ||

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs in the guest, in the host's root, once UDisks2 knows the two analyzers' sticks, neither of
+# Runs in the guest, in the host's root, once UDisks2 knows the three analyzers' sticks, none of
 # them mounted: wayload-cli uploads routes.rdi with --eject into the analyzer it finds, which it
 # has UDisks2 mount first and afterwards remove safely; then it downloads the measured-data set
-# of the other stick into export.rdx, again with --eject. After each transfer the stick must be
-# powered off: its disk and its USB device gone from the kernel and from UDisks2. The label of the
-# stick that took the upload goes to uploaded.label for the host, which reads the images.
+# of another stick into export.rdx, again with --eject; the last stick, mounted through UDisks2
+# beforehand as a file manager would, goes with `wayload-cli eject`. After each the stick must
+# be powered off: its disk and its USB device gone from the kernel and from UDisks2. The label of
+# the stick that took the upload goes to uploaded.label for the host, which reads the images.
 #
 #   guest_drive_transfers.sh CLI WORK
 set -euo pipefail
@@ -21,7 +22,7 @@ fail() {
     exit 1
 }
 
-# The sticks' disks by label ("TKB_0001=sda"), as udev names them now.
+# The sticks still there, by label with their disks ("TKB_0001=sda"), as udev names them now.
 sticks_present() {
     local label
     for label in $STICKS; do
@@ -29,42 +30,6 @@ sticks_present() {
             echo "$label=$(basename "$(readlink -f "/dev/disk/by-label/$label")")"
     done
     return 0
-}
-
-# transfer NAME ARGUMENTS...: runs wayload-cli with ARGUMENTS (a transfer with --eject) into
-# NAME.out and NAME.err, and checks that the one stick it found was mounted by UDisks2 and is now
-# powered off; sets $removed to that stick's label.
-transfer() {
-    local name=$1
-    shift
-    local before after disk usb entry
-    before=$(sticks_present)
-    if grep -q ' /dev/sd' /proc/self/mountinfo; then
-        fail "a stick is mounted before the $name"
-    fi
-    "$cli" "$@" >"$name.out" 2>"$name.err" || fail "$name: $(cat "$name.out" "$name.err")"
-    grep -qx "The analyzer can be unplugged now." "$name.out" ||
-        fail "$name did not say the analyzer can be unplugged: $(cat "$name.out" "$name.err")"
-    # udev drops the label's link when it has seen the disk go.
-    for _ in $(seq 50); do
-        after=$(sticks_present)
-        [ "$after" != "$before" ] && break
-        sleep 0.1
-    done
-    local gone=()
-    for entry in $before; do
-        grep -qxF "$entry" <<<"$after" || gone+=("$entry")
-    done
-    [ "${#gone[@]}" = 1 ] || fail "after the $name the sticks were '$after', before '$before'"
-    entry=${gone[0]}
-    removed=${entry%%=*}
-    disk=${entry#*=}
-    usb=${usb_of[$disk]}
-    [ ! -e "/sys/block/$disk" ] || fail "the disk $disk of $removed is still there"
-    [ ! -e "$usb" ] || fail "the USB device $usb of $removed is still there: only unmounted"
-    ! udisksctl status | grep -qw "$disk" || fail "UDisks2 still lists $disk: $(udisksctl status)"
-    echo "guest: $name with --eject: $removed ($disk) was mounted, then powered off;" \
-        "its USB device $(basename "$usb") left the bus"
 }
 
 # Each disk's USB device, known before it goes: a powered-off stick leaves the bus, an only
@@ -80,9 +45,56 @@ for entry in $(sticks_present); do
     usb_of[$disk]=$(dirname "$interface")
 done
 
-"$cli" detect >detect.out 2>detect.err || fail "detect: $(cat detect.out detect.err)"
-echo "guest: detect found the unmounted analyzer: $(cat detect.out)"
+# removes NAME ARGUMENTS...: runs wayload-cli with ARGUMENTS (a transfer with --eject, or eject)
+# into NAME.out and NAME.err, and checks that it said the analyzer can be unplugged and that the
+# one stick it took is powered off; sets $removed to that stick's label.
+removes() {
+    local name=$1
+    shift
+    local before after entry disk usb
+    before=$(sticks_present)
+    "$cli" "$@" >"$name.out" 2>"$name.err" || fail "$name: $(cat "$name.out" "$name.err")"
+    grep -qx "The analyzer can be unplugged now." "$name.out" ||
+        fail "$name did not say the analyzer can be unplugged: $(cat "$name.out" "$name.err")"
+    # udev drops the label's link when it has seen the disk go.
+    for _ in $(seq 50); do
+        after=$(sticks_present)
+        [ "$after" != "$before" ] && break
+        sleep 0.1
+    done
+    local gone=()
+    for entry in $before; do
+        grep -qxF "$entry" <<<"$after" || gone+=("$entry")
+    done
+    [ "${#gone[@]}" = 1 ] || fail "after the $name the sticks were '$after', before '$before'"
+    removed=${gone[0]%%=*}
+    disk=${gone[0]#*=}
+    usb=${usb_of[$disk]}
+    [ ! -e "/sys/block/$disk" ] || fail "the disk $disk of $removed is still there"
+    [ ! -e "$usb" ] || fail "the USB device $usb of $removed is still there: only unmounted"
+    if udisksctl status | grep -qw "$disk"; then
+        fail "UDisks2 still lists $disk: $(udisksctl status)"
+    fi
+    echo "guest: $name: $removed ($disk) powered off, its USB device $(basename "$usb") left the bus"
+}
 
-transfer upload --yes upload --file routes.rdi --eject
+no_stick_mounted() {
+    if grep -q ' /dev/sd' /proc/self/mountinfo; then
+        fail "a stick is mounted: $(grep ' /dev/sd' /proc/self/mountinfo)"
+    fi
+}
+
+no_stick_mounted
+"$cli" detect >detect.out 2>detect.err || fail "detect: $(cat detect.out detect.err)"
+echo "guest: detect found an analyzer while none was mounted: $(cat detect.out)"
+
+removes "upload --eject" --yes upload --file routes.rdi --eject
 echo "$removed" >uploaded.label
-transfer download --yes download --file export.rdx --select Set1 --eject
+no_stick_mounted
+removes "download --eject" --yes download --file export.rdx --select Set1 --eject
+
+# The last stick, mounted as the desktop's file manager would mount it.
+last=$(sticks_present)
+udisksctl mount -b "/dev/${last#*=}" >mount.out 2>&1 || fail "udisksctl mount: $(cat mount.out)"
+removes eject eject
+no_stick_mounted
