@@ -3,9 +3,10 @@
 # them mounted: wayload-cli uploads routes.rdi with --eject into the analyzer it finds, which it
 # has UDisks2 mount first and afterwards remove safely; then it downloads the measured-data set
 # of another stick into export.rdx, again with --eject; the last stick, mounted through UDisks2
-# beforehand as a file manager would, goes with `wayload-cli eject`. After each the stick must
-# be powered off: its disk and its USB device gone from the kernel and from UDisks2. The label of
-# the stick that took the upload goes to uploaded.label for the host, which reads the images.
+# beforehand as a file manager would, goes with `wayload-cli eject` (refused first, while a file
+# on it is open). After each the stick must be powered off: its disk and its USB device gone
+# from the kernel and from UDisks2. The label of the stick that took the upload goes to
+# uploaded.label for the host, which reads the images.
 #
 #   guest_drive_transfers.sh CLI WORK
 set -euo pipefail
@@ -93,8 +94,26 @@ echo "$removed" >uploaded.label
 no_stick_mounted
 removes "download --eject" --yes download --file export.rdx --select Set1 --eject
 
-# The last stick, mounted as the desktop's file manager would mount it.
+# The last stick, mounted as the desktop's file manager would mount it. While a file on it is
+# open, it stays: mounted, powered, and nothing claimed.
 last=$(sticks_present)
-udisksctl mount -b "/dev/${last#*=}" >mount.out 2>&1 || fail "udisksctl mount: $(cat mount.out)"
+disk=${last#*=}
+udisksctl mount -b "/dev/$disk" >mount.out 2>&1 || fail "udisksctl mount: $(cat mount.out)"
+mount_point=$(awk -v device="/dev/$disk" '$(NF - 1) == device { print $5 }' /proc/self/mountinfo)
+exec 3<"$mount_point/TKBanalyser/Set1/data.bdl"
+if "$cli" eject >busy.out 2>busy.err; then
+    fail "eject succeeded while a file was open: $(cat busy.out busy.err)"
+fi
+if [ "$(wc -l <busy.err)" != 1 ] || ! grep -q '^wayload-cli: ' busy.err; then
+    fail "eject of a busy stick said: $(cat busy.out busy.err)"
+fi
+if grep -q "can be unplugged" busy.out; then
+    fail "eject of a busy stick claimed it: $(cat busy.out)"
+fi
+if [ ! -e "/sys/block/$disk" ] || ! grep -q " /dev/$disk " /proc/self/mountinfo; then
+    fail "the busy stick $disk did not stay mounted"
+fi
+echo "guest: eject while a file is open: the stick stayed; wayload-cli said: $(cat busy.err)"
+exec 3<&-
 removes eject eject
 no_stick_mounted
