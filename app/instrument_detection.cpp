@@ -1,6 +1,7 @@
 #include "app/instrument_detection.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/format.h"
@@ -68,15 +69,21 @@ int32_t AnalyzerKindOfLabel(const std::string& label) {
     return kInstrumentNone;
 }
 
-std::filesystem::path AnalyzerDrivePath(int32_t kind, const std::filesystem::path& root) {
-    // The TKA analyzer keeps its folders one level down, in "TKA".
-    if (kind == kInstrumentAnalyzerTKA) {
-        return root / "TKA";
+std::vector<ServiceVolume> UnmountedAnalyzers(IDriveService& driveService) {
+    std::vector<ServiceVolume> found;
+    if (!driveService.CanMount()) {
+        return found;
     }
-    return root;
+    for (ServiceVolume& volume : driveService.Volumes()) {
+        if (volume.mountPoints.empty() && AnalyzerKindOfLabel(volume.label) != kInstrumentNone) {
+            found.push_back(std::move(volume));
+        }
+    }
+    return found;
 }
 
-bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state) {
+bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state,
+                      IDriveService* driveService) {
     state.kind = kInstrumentNone;
     if (serial.IsConnected()) {
         state.kind = kInstrumentSerial;
@@ -90,9 +97,21 @@ bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstru
             state.drivePath = AnalyzerDrivePath(kind, drive.root);
             state.kind = kind;
             state.volume.reset();
+            state.unmountedVolumeId.clear();
+            state.unmountedLabel.clear();
             if (drive.volume) {
                 state.volume = DetectedInstrument::Volume{drive.root, *drive.volume};
             }
+            return true;
+        }
+    }
+    if (driveService != nullptr) {
+        const std::vector<ServiceVolume> unmounted = UnmountedAnalyzers(*driveService);
+        if (!unmounted.empty()) {
+            state.kind = AnalyzerKindOfLabel(unmounted.front().label);
+            state.volume.reset();
+            state.unmountedVolumeId = unmounted.front().id;
+            state.unmountedLabel = unmounted.front().label;
             return true;
         }
     }
