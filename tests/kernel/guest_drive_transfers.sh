@@ -87,12 +87,14 @@ no_stick_mounted() {
 
 no_stick_mounted
 "$cli" detect >detect.out 2>detect.err || fail "detect: $(cat detect.out detect.err)"
-echo "guest: detect found an analyzer while none was mounted: $(cat detect.out)"
+grep -qE "^2	TKBMax	not mounted: TKB_000[1-3]$" detect.out ||
+    fail "detect, no stick mounted, said: $(cat detect.out detect.err)"
+echo "guest: detect found an analyzer nobody mounted: $(tr '\t' ' ' <detect.out)"
 
-removes "upload --eject" --yes upload --file routes.rdi --eject
+removes "upload --eject" --yes upload routes.rdi --eject
 echo "$removed" >uploaded.label
 no_stick_mounted
-removes "download --eject" --yes download --file export.rdx --select Set1 --eject
+removes "download --eject" --yes download export.rdx --eject --select Set1
 
 # The last stick, mounted as the desktop's file manager would mount it. While a file on it is
 # open, it stays: mounted, powered, and nothing claimed.
@@ -104,7 +106,9 @@ exec 3<"$mount_point/TKBanalyser/Set1/data.bdl"
 if "$cli" eject >busy.out 2>busy.err; then
     fail "eject succeeded while a file was open: $(cat busy.out busy.err)"
 fi
-if [ "$(wc -l <busy.err)" != 1 ] || ! grep -q '^wayload-cli: ' busy.err; then
+# One line, which names this script as what holds the stick.
+if [ "$(wc -l <busy.err)" != 1 ] || ! grep -q '^wayload-cli: ' busy.err ||
+    ! grep -qF "held by bash (pid $$)" busy.err; then
     fail "eject of a busy stick said: $(cat busy.out busy.err)"
 fi
 if grep -q "can be unplugged" busy.out; then
