@@ -103,7 +103,8 @@ disk=${last#*=}
 udisksctl mount -b "/dev/$disk" >mount.out 2>&1 || fail "udisksctl mount: $(cat mount.out)"
 mount_point=$(awk -v device="/dev/$disk" '$(NF - 1) == device { print $5 }' /proc/self/mountinfo)
 exec 3<"$mount_point/TKBanalyser/Set1/data.bdl"
-if "$cli" eject >busy.out 2>busy.err; then
+# wayload-cli is not given the open file: this script alone holds the stick.
+if "$cli" eject >busy.out 2>busy.err 3<&-; then
     fail "eject succeeded while a file was open: $(cat busy.out busy.err)"
 fi
 # One line, which names this script as what holds the stick.
