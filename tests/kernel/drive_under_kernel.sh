@@ -68,6 +68,7 @@ SETTINGS
 bash "$here/make_initramfs.sh" "$kernel_version" "$busybox" "$here/guest_init.sh" settings \
     initramfs.cpio usb-storage sd_mod ext4
 
+# Each stick on a port of its own, reporting a removable medium as real ones do.
 usb_sticks=()
 for port in "${!sticks[@]}"; do
     usb_sticks+=(-drive "if=none,id=stick$port,format=raw,file=${sticks[$port]}.img"
