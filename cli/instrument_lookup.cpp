@@ -20,16 +20,6 @@ class NoSerialLink : public ISerialLink {
     void Disconnect() override {}
 };
 
-// Waits, a few seconds at most, until the drive service has answered for the first time.
-void AwaitFirstAnswer(IDriveService& service) {
-    Clock& clock = ProgramClock();
-    const uint32_t start = clock.TickCount();
-    while (service.Status().state == DriveServiceState::kStarting &&
-           clock.TickCount() - start < kServiceStartLimitMs) {
-        clock.Sleep(20);
-    }
-}
-
 bool Detect(ISerialProbe& serial, IInstrumentSources& sources, DetectedInstrument& found) {
     IDriveService* service = sources.driveService();
     if (DetectInstrument(serial, sources.drives(), found, service)) {
@@ -38,7 +28,12 @@ bool Detect(ISerialProbe& serial, IInstrumentSources& sources, DetectedInstrumen
     if (service == nullptr || !service->CanMount()) {
         return false;
     }
-    AwaitFirstAnswer(*service);
+    Clock& clock = ProgramClock();
+    const uint32_t start = clock.TickCount();
+    while (service->Status().state == DriveServiceState::kStarting &&
+           clock.TickCount() - start < kServiceStartLimitMs) {
+        clock.Sleep(20);
+    }
     return DetectInstrument(serial, sources.drives(), found, service);
 }
 
@@ -96,9 +91,6 @@ std::string WhyNotRemovable(IDriveService* service, const std::filesystem::path&
     if (service == nullptr) {
         return "this analyzer is no drive the desktop's drive service could remove";
     }
-    // An analyzer found mounted was found without the service: a command asks for its removal
-    // moments after the service was started.
-    AwaitFirstAnswer(*service);
     const DriveServiceStatus status = service->Status();
     if (status.state == DriveServiceState::kUnavailable) {
         return "the desktop's drive service (UDisks2) cannot be reached: " + status.reason;
