@@ -76,7 +76,8 @@ removes() {
     if udisksctl status | grep -qw "$disk"; then
         fail "UDisks2 still lists $disk: $(udisksctl status)"
     fi
-    echo "guest: $name: $removed ($disk) powered off, its USB device $(basename "$usb") left the bus"
+    echo "guest: wayload-cli $*: $removed ($disk) powered off, its USB device $(basename "$usb")" \
+        "left the bus"
 }
 
 no_stick_mounted() {
@@ -91,10 +92,10 @@ grep -qE "^2	TKBMax	not mounted: TKB_000[1-3]$" detect.out ||
     fail "detect, no stick mounted, said: $(cat detect.out detect.err)"
 echo "guest: detect found an analyzer nobody mounted: $(tr '\t' ' ' <detect.out)"
 
-removes "upload --eject" --yes upload routes.rdi --eject
+removes upload --yes upload routes.rdi --eject
 echo "$removed" >uploaded.label
 no_stick_mounted
-removes "download --eject" --yes download export.rdx --eject --select Set1
+removes download --yes download export.rdx --eject --select Set1
 
 # The last stick, mounted as the desktop's file manager would mount it. While a file on it is
 # open, it stays: mounted, powered, and nothing claimed.
