@@ -1,0 +1,17 @@
+#pragma once
+// Removing a drive safely the Windows way: its volume flushed, the disk under it found among the
+// Plug and Play manager's devices, and the device that can be removed (the USB stick, the card
+// reader) ejected, which dismounts the file system first and is refused while anyone holds it.
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/drive_service.h"
+
+namespace wl {
+
+// Removes the drive whose root (or any path on it) is given, "E:\"; answers when Windows has.
+// Waits on `clock` only for a drive that Windows said it ejected, until its volume is gone.
+DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& clock);
+
+}  // namespace wl
