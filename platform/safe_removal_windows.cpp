@@ -132,11 +132,18 @@ DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& c
                                       std::to_string(volume.disk->number));
     }
 
-    DriveRequestResult answer = EjectAnswer(RequestEject(RemovableDevice(*disk)));
-    // Only a drive whose volume is really gone has been removed, whatever the answer said.
-    if (answer.outcome == O::kDone && !VolumeGoneWithin(rootText, clock)) {
-        return Result(O::kFailed,
-                      rootName + ": Windows accepted the eject, but the drive is still there");
+    return ConfirmRemoval(EjectAnswer(RequestEject(RemovableDevice(*disk))), rootText, clock);
+}
+
+DriveRequestResult ConfirmRemoval(DriveRequestResult answer, const std::filesystem::path& root,
+                                  Clock& clock) {
+    if (answer.outcome != O::kDone) {
+        return answer;
+    }
+    NoCriticalErrorBoxes quietly;
+    if (!VolumeGoneWithin(root.wstring(), clock)) {
+        return Result(O::kFailed, PathToUtf8(root) +
+                                      ": Windows accepted the eject, but the drive is still there");
     }
     return answer;
 }

@@ -14,4 +14,10 @@ namespace wl {
 // Waits on `clock` only for a drive that Windows said it ejected, until its volume is gone.
 DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& clock);
 
+// An eject's answer held against the drive itself: kDone stands only once the drive at `root`
+// ("E:\") no longer answers, within the few seconds Windows takes to take its letter away;
+// else the removal failed, whatever Windows said.
+DriveRequestResult ConfirmRemoval(DriveRequestResult answer, const std::filesystem::path& root,
+                                  Clock& clock);
+
 }  // namespace wl
