@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "common/utf16.h"
 #include "platform/file_error.h"
@@ -12,6 +13,7 @@ namespace {
 using EjectCall = CONFIGRET(WINAPI*)(DEVINST, PPNP_VETO_TYPE, LPWSTR, ULONG, ULONG);
 using ErrorOfResultCall = DWORD(WINAPI*)(CONFIGRET, DWORD);
 
+// Found once and kept: the library stays loaded for the program's life.
 template <typename Function>
 Function SystemFunction(const wchar_t* library, const char* name) {
     const HMODULE module = ::LoadLibraryW(library);
@@ -25,18 +27,22 @@ Function SystemFunction(const wchar_t* library, const char* name) {
 // older programs, in setupapi.dll; wine only in the latter. An import from the wrong one would
 // keep every program that links this layer from starting at all.
 EjectCall FindEjectCall() {
-    for (const wchar_t* library : {L"cfgmgr32.dll", L"setupapi.dll"}) {
-        if (const EjectCall call = SystemFunction<EjectCall>(library, "CM_Request_Device_EjectW")) {
-            return call;
+    static const EjectCall found = [] {
+        for (const wchar_t* library : {L"cfgmgr32.dll", L"setupapi.dll"}) {
+            if (const auto call = SystemFunction<EjectCall>(library, "CM_Request_Device_EjectW")) {
+                return call;
+            }
         }
-    }
-    return nullptr;
+        return EjectCall{};
+    }();
+    return found;
 }
 
 // The system's words for a configuration manager's result, through the error code Windows 8 and
 // later map it to; the bare number where there is no such mapping.
 std::string ResultWords(CONFIGRET result) {
-    const auto errorOf = SystemFunction<ErrorOfResultCall>(L"cfgmgr32.dll", "CM_MapCrToWin32Err");
+    static const auto errorOf =
+        SystemFunction<ErrorOfResultCall>(L"cfgmgr32.dll", "CM_MapCrToWin32Err");
     constexpr DWORD kNoMapping = 0xFFFFFFFF;
     const DWORD error = errorOf != nullptr ? errorOf(result, kNoMapping) : kNoMapping;
     const std::string number = "configuration manager result " + std::to_string(result);
@@ -56,38 +62,39 @@ DriveRequestResult Result(DriveRequestOutcome outcome, std::string detail) {
 struct VetoMeaning {
     PNP_VETO_TYPE type;
     DriveRequestOutcome outcome;
-    // What the veto's name is, in front of it: "held by the program C:\...\x.exe".
+    // Followed by the veto's name where Windows gives one: "held by a program: C:\...\x.exe".
     std::string_view words;
 };
 
 using O = DriveRequestOutcome;
 
 constexpr VetoMeaning kVetoes[] = {
-    {PNP_VetoLegacyDevice, O::kBusy, "held by the legacy device"},
-    {PNP_VetoPendingClose, O::kBusy, "held by files still being closed on"},
-    {PNP_VetoWindowsApp, O::kBusy, "held by the program"},
-    {PNP_VetoWindowsService, O::kBusy, "held by the service"},
-    {PNP_VetoOutstandingOpen, O::kBusy, "held by files open on"},
-    {PNP_VetoDevice, O::kBusy, "held by the device"},
-    {PNP_VetoDriver, O::kBusy, "held by the driver"},
-    {PNP_VetoNonDisableable, O::kBusy, "held by Windows itself, which needs"},
-    {PNP_VetoLegacyDriver, O::kBusy, "held by the legacy driver"},
-    {PNP_VetoIllegalDeviceRequest, O::kFailed, "Windows cannot eject"},
-    {PNP_VetoInsufficientPower, O::kFailed, "refused for the power it would take:"},
-    {PNP_VetoInsufficientRights, O::kNotAuthorized, "not allowed to this user:"},
-    {PNP_VetoAlreadyRemoved, O::kGone, "already removed:"},
+    {PNP_VetoLegacyDevice, O::kBusy, "held by a legacy device"},
+    {PNP_VetoPendingClose, O::kBusy, "held by files still being closed"},
+    {PNP_VetoWindowsApp, O::kBusy, "held by a program"},
+    {PNP_VetoWindowsService, O::kBusy, "held by a service"},
+    {PNP_VetoOutstandingOpen, O::kBusy, "held by open files"},
+    {PNP_VetoDevice, O::kBusy, "held by a device"},
+    {PNP_VetoDriver, O::kBusy, "held by a driver"},
+    {PNP_VetoNonDisableable, O::kBusy, "held by Windows itself"},
+    {PNP_VetoLegacyDriver, O::kBusy, "held by a legacy driver"},
+    {PNP_VetoTypeUnknown, O::kBusy, "held by something Windows does not name"},
+    {PNP_VetoIllegalDeviceRequest, O::kFailed, "Windows cannot eject this device"},
+    {PNP_VetoInsufficientPower, O::kFailed, "refused for want of power"},
+    {PNP_VetoInsufficientRights, O::kNotAuthorized, "not allowed to this user"},
+    {PNP_VetoAlreadyRemoved, O::kGone, "already removed"},
 };
 
 DriveRequestResult VetoAnswer(const EjectReply& reply) {
     const std::string name = Utf16ToUtf8(reply.vetoName);
     for (const VetoMeaning& veto : kVetoes) {
         if (veto.type == reply.vetoType) {
-            return Result(veto.outcome, name.empty() ? std::string(veto.words)
-                                                     : std::string(veto.words) + " " + name);
+            std::string words(veto.words);
+            return Result(veto.outcome, name.empty() ? words : words + ": " + name);
         }
     }
-    return Result(O::kBusy,
-                  name.empty() ? "held by something Windows does not name" : "held by " + name);
+    return Result(O::kBusy, "held by a veto of type " + std::to_string(reply.vetoType) +
+                                (name.empty() ? "" : ": " + name));
 }
 
 }  // namespace

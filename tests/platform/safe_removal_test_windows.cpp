@@ -64,10 +64,10 @@ TEST(ConfirmRemovalTest, ARefusalIsToldAsItCame) {
     test::TempFolder folder;
     test::VirtualClock clock;
     const DriveRequestResult confirmed =
-        ConfirmRemoval(Answer(O::kBusy, "held by the program C:\\Tools\\Viewer.exe"),
+        ConfirmRemoval(Answer(O::kBusy, "held by a program: C:\\Tools\\Viewer.exe"),
                        fs::absolute(folder.path()).root_path(), clock);
     EXPECT_EQ(confirmed.outcome, O::kBusy);
-    EXPECT_EQ(confirmed.detail, "held by the program C:\\Tools\\Viewer.exe");
+    EXPECT_EQ(confirmed.detail, "held by a program: C:\\Tools\\Viewer.exe");
     EXPECT_EQ(clock.slept(), 0u);
 }
 
