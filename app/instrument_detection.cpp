@@ -68,15 +68,18 @@ int32_t AnalyzerKindOfLabel(const std::string& label) {
     return kInstrumentNone;
 }
 
-std::filesystem::path AnalyzerDrivePath(int32_t kind, const std::filesystem::path& root) {
-    // The TKA analyzer keeps its folders one level down, in "TKA".
-    if (kind == kInstrumentAnalyzerTKA) {
-        return root / "TKA";
+std::vector<ServiceVolume> UnmountedAnalyzers(const std::vector<ServiceVolume>& volumes) {
+    std::vector<ServiceVolume> found;
+    for (const ServiceVolume& volume : volumes) {
+        if (volume.mountPoints.empty() && AnalyzerKindOfLabel(volume.label) != kInstrumentNone) {
+            found.push_back(volume);
+        }
     }
-    return root;
+    return found;
 }
 
-bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state) {
+bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state,
+                      IDriveService* driveService) {
     state.kind = kInstrumentNone;
     if (serial.IsConnected()) {
         state.kind = kInstrumentSerial;
@@ -90,9 +93,21 @@ bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstru
             state.drivePath = AnalyzerDrivePath(kind, drive.root);
             state.kind = kind;
             state.volume.reset();
+            state.unmountedVolumeId.clear();
+            state.unmountedLabel.clear();
             if (drive.volume) {
                 state.volume = DetectedInstrument::Volume{drive.root, *drive.volume};
             }
+            return true;
+        }
+    }
+    if (driveService != nullptr && driveService->CanMount()) {
+        const std::vector<ServiceVolume> unmounted = UnmountedAnalyzers(driveService->Volumes());
+        if (!unmounted.empty()) {
+            state.kind = AnalyzerKindOfLabel(unmounted.front().label);
+            state.volume.reset();
+            state.unmountedVolumeId = unmounted.front().id;
+            state.unmountedLabel = unmounted.front().label;
             return true;
         }
     }

@@ -10,6 +10,7 @@
 #include "app/drive_list.h"
 #include "common/instrument_kind.h"
 #include "instrument/ftdi_driver.h"
+#include "platform/drive_service.h"
 
 namespace wl {
 
@@ -43,9 +44,6 @@ class T7300SerialProbe : public ISerialLink {
     CT7300Instrument& instrument_;
 };
 
-// The folder an analyzer of `kind` keeps its route and data folders under, below its drive root.
-std::filesystem::path AnalyzerDrivePath(int32_t kind, const std::filesystem::path& root);
-
 // The analyzer kind a volume label announces, or kInstrumentNone.
 int32_t AnalyzerKindOfLabel(const std::string& label);
 
@@ -53,7 +51,13 @@ int32_t AnalyzerKindOfLabel(const std::string& label);
 // system's reason and the remedy.
 std::u16string ConverterRefusalText(const ConverterRefusal& refusal);
 
-// One detection pass; true when an instrument was found.
-bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state);
+// One detection pass; true when an instrument was found. With a drive service that mounts file
+// systems, an analyzer that is plugged in but not mounted is found too, after every mounted one:
+// from the service's last snapshot, without waiting for it.
+bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state,
+                      IDriveService* driveService = nullptr);
+
+// The analyzer file systems of a service's snapshot that nobody mounted, in the service's order.
+std::vector<ServiceVolume> UnmountedAnalyzers(const std::vector<ServiceVolume>& volumes);
 
 }  // namespace wl

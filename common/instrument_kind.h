@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "common/volume_identity.h"
 
@@ -22,6 +23,12 @@ inline bool IsAnalyzerKind(int32_t kind) {
            kind == kInstrumentAnalyzerTKC;
 }
 
+// The folder an analyzer of `kind` keeps its route and data folders under, below its drive root:
+// the TKA analyzer keeps them one level down, in "TKA".
+inline std::filesystem::path AnalyzerDrivePath(int32_t kind, const std::filesystem::path& root) {
+    return kind == kInstrumentAnalyzerTKA ? root / "TKA" : root;
+}
+
 // The program-wide answer of detection. `drivePath` is written only when an analyzer is found
 // and never cleared: readers look at `kind` first.
 struct DetectedInstrument {
@@ -34,6 +41,11 @@ struct DetectedInstrument {
         VolumeIdentity identity;
     };
     std::optional<Volume> volume = std::nullopt;
+    // An analyzer whose file system the desktop's drive service knows but nobody mounted: the
+    // service's name for it and its label. A transfer mounts it first; `drivePath` and `volume`
+    // say nothing of it until then. Empty for an analyzer found mounted.
+    std::string unmountedVolumeId = {};
+    std::string unmountedLabel = {};
 };
 
 }  // namespace wl

@@ -4,6 +4,7 @@
 
 #include "locale/file_text_section.h"
 #include "locale/profile.h"
+#include "locale/drive_texts.h"
 #include "locale/program_texts.h"
 #include "locale/progress_texts.h"
 #include "locale/string_table.h"
@@ -59,6 +60,7 @@ std::u16string LoadLanguage(const std::filesystem::path& languageFile) {
     StringTable().LoadFromFile(languageFile);
     ProgramTextTable().LoadFromFile(languageFile);
     ProgressTextTable().LoadFromFile(languageFile);
+    DriveTextTable().LoadFromFile(languageFile);
     ProgramFileTextSection().LoadFromFile(languageFile);
     return LanguageLocale(languageFile);
 }

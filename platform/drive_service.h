@@ -85,7 +85,18 @@ class IDriveService {
     // The answer to a request, once it has come; nothing while it is under way. An answer is
     // kept until it has been taken.
     virtual std::optional<DriveRequestResult> Answer(uint64_t ticket) = 0;
+
+    // Whether a safe removal of the file system mounted at `mountPoint` can be asked for now: by
+    // default when the service answers and its snapshot has a file system mounted there.
+    virtual bool CanRemove(const std::filesystem::path& mountPoint);
 };
+
+// Whether two paths name the same mount point, a drive root's trailing separator aside.
+bool SameMountPoint(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The file system of `volumes` mounted at `mountPoint`; nothing when none is.
+std::optional<ServiceVolume> VolumeMountedAt(const std::vector<ServiceVolume>& volumes,
+                                             const std::filesystem::path& mountPoint);
 
 // This system's service: UDisks2 on Linux, the Plug and Play manager on Windows. It starts
 // asking at once and never blocks its caller.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/utf16.h"
+#include "locale/drive_texts.h"
 #include "locale/file_text_section.h"
 #include "locale/language.h"
 #include "locale/profile.h"
@@ -89,6 +90,7 @@ TEST(LanguageFilesTest, EveryKeyOfBothFilesIsTaken) {
         EXPECT_EQ(KeysNotTakenFrom<strBDL>(file), std::vector<std::u16string>{}) << file;
         EXPECT_EQ(KeysNotTakenFrom<ProgramTexts>(file), std::vector<std::u16string>{}) << file;
         EXPECT_EQ(KeysNotTakenFrom<FileTextSection>(file), std::vector<std::u16string>{}) << file;
+        EXPECT_EQ(KeysNotTakenFrom<DriveTexts>(file), std::vector<std::u16string>{}) << file;
     }
 }
 
@@ -96,6 +98,7 @@ TEST(LanguageFilesTest, EnglishGivesBackEveryDefaultExactly) {
     EXPECT_EQ(KeysAtTheirDefaultAfter<strBDL>(kEnglish), AllKeys<strBDL>());
     EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kEnglish), AllKeys<ProgramTexts>());
     EXPECT_EQ(KeysAtTheirDefaultAfter<FileTextSection>(kEnglish), AllKeys<FileTextSection>());
+    EXPECT_EQ(KeysAtTheirDefaultAfter<DriveTexts>(kEnglish), AllKeys<DriveTexts>());
 }
 
 TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
@@ -105,6 +108,7 @@ TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
                                            u"InstrTKA", u"InstrPellix", u"Route"}));
     EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kGerman), std::vector<std::u16string>{});
     EXPECT_EQ(KeysAtTheirDefaultAfter<FileTextSection>(kGerman), std::vector<std::u16string>{});
+    EXPECT_EQ(KeysAtTheirDefaultAfter<DriveTexts>(kGerman), std::vector<std::u16string>{});
 }
 
 TEST(LanguageFilesTest, GermanTextsAreWrittenAsMeant) {
