@@ -31,6 +31,10 @@ class WindowsDriveService : public IDriveService {
     DriveServiceStatus Status() override { return {DriveServiceState::kAvailable, {}}; }
     std::vector<ServiceVolume> Volumes() override { return {}; }
     bool CanMount() const override { return false; }
+    // Windows lists no file systems here, so the snapshot cannot say: any local disk drive.
+    bool CanRemove(const std::filesystem::path& mountPoint) override {
+        return CanAskForRemoval(mountPoint);
+    }
 
     uint64_t StartMount(const std::string& volumeId) override {
         DriveRequestResult refused;

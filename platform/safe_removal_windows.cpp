@@ -47,6 +47,10 @@ std::optional<wchar_t> DriveLetterOf(const std::filesystem::path& root) {
     return static_cast<wchar_t>(name[0] & ~0x20);
 }
 
+std::wstring DriveRoot(wchar_t letter) {
+    return std::wstring(1, letter) + L":\\";
+}
+
 bool VolumeAnswers(const std::wstring& root) {
     return ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr,
                                    0) != FALSE;
@@ -96,6 +100,15 @@ bool VolumeGoneWithin(const std::wstring& root, Clock& clock) {
 
 }  // namespace
 
+bool CanAskForRemoval(const std::filesystem::path& root) {
+    const std::optional<wchar_t> letter = DriveLetterOf(root);
+    if (!letter) {
+        return false;
+    }
+    const UINT type = ::GetDriveTypeW(DriveRoot(*letter).c_str());
+    return type == DRIVE_REMOVABLE || type == DRIVE_FIXED;
+}
+
 DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& clock) {
     const std::optional<wchar_t> letter = DriveLetterOf(root);
     if (!letter) {
@@ -103,7 +116,7 @@ DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& c
                                       ": Windows removes a drive by its letter, and this has none");
     }
     NoCriticalErrorBoxes quietly;
-    const std::wstring rootText = std::wstring(1, *letter) + L":\\";
+    const std::wstring rootText = DriveRoot(*letter);
     const std::string rootName = Utf16ToUtf8(reinterpret_cast<const char16_t*>(rootText.c_str()));
     switch (::GetDriveTypeW(rootText.c_str())) {
         case DRIVE_NO_ROOT_DIR:

@@ -10,6 +10,11 @@
 
 namespace wl {
 
+// Whether a removal of the drive at `root` can be asked for: a drive letter of a local disk
+// (removable or fixed: USB disks often call themselves fixed). Windows' answer to the eject then
+// tells where one cannot be removed after all. Quick: the drive itself is not asked.
+bool CanAskForRemoval(const std::filesystem::path& root);
+
 // Removes the drive whose root (or any path on it) is given, "E:\"; answers when Windows has.
 // Waits on `clock` only for a drive that Windows said it ejected, until its volume is gone.
 DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& clock);

@@ -73,6 +73,18 @@ TEST(WindowsDriveServiceTest, KnowsNoVolumesAndLeavesMountingToWindows) {
     EXPECT_TRUE(service->Answer(second).has_value());
 }
 
+TEST(WindowsDriveServiceTest, OffersTheRemovalOfLocalDrivesOnly) {
+    test::TempFolder folder;
+    const std::unique_ptr<IDriveService> service = MakeSystemDriveService();
+    EXPECT_TRUE(service->CanRemove(DriveRootOf(folder.path())));
+    EXPECT_TRUE(service->CanRemove(DriveRootOf(folder.path()) / "TKA"));
+    EXPECT_FALSE(service->CanRemove(fs::path()));
+    EXPECT_FALSE(service->CanRemove(fs::path(L"\\\\server\\share\\")));
+    if (const std::optional<fs::path> unused = UnusedDriveRoot()) {
+        EXPECT_FALSE(service->CanRemove(*unused));
+    }
+}
+
 TEST(WindowsDriveServiceTest, ADriveLetterWithNoDriveIsGone) {
     const std::optional<fs::path> root = UnusedDriveRoot();
     if (!root) {
