@@ -36,10 +36,10 @@ class WindowsDriveService : public IDriveService {
         return CanAskForRemoval(mountPoint);
     }
 
-    uint64_t StartMount(const std::string& volumeId) override {
+    uint64_t StartMount(const std::string& /*volumeId*/) override {
         DriveRequestResult refused;
         refused.outcome = DriveRequestOutcome::kFailed;
-        refused.detail = volumeId + ": Windows mounts every drive itself when it is plugged in";
+        refused.detail = "Windows mounts every drive itself when it is plugged in";
         std::lock_guard lock(mutex_);
         const uint64_t ticket = nextTicket_++;
         answers_.emplace(ticket, std::move(refused));
@@ -55,7 +55,7 @@ class WindowsDriveService : public IDriveService {
             // Windows knows its drives by their letters; this service names no volume otherwise.
             DriveRequestResult unnamed;
             unnamed.outcome = DriveRequestOutcome::kFailed;
-            unnamed.detail = target.volumeId + ": Windows removes a drive by its letter";
+            unnamed.detail = "Windows removes a drive by its letter, and none was given";
             answers_.emplace(ticket, std::move(unnamed));
             return ticket;
         }

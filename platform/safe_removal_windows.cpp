@@ -77,14 +77,14 @@ DriveRequestResult Result(O outcome, std::string detail) {
     return result;
 }
 
-DriveRequestResult OpenFailure(const std::string& root, DWORD error) {
+DriveRequestResult OpenFailure(DWORD error) {
     if (MeansGone(error)) {
-        return Result(O::kGone, root + ": " + Words(error));
+        return Result(O::kGone, Words(error));
     }
     if (error == ERROR_ACCESS_DENIED) {
-        return Result(O::kNotAuthorized, root + ": " + Words(error));
+        return Result(O::kNotAuthorized, Words(error));
     }
-    return Result(O::kFailed, root + ": " + Words(error));
+    return Result(O::kFailed, Words(error));
 }
 
 bool VolumeGoneWithin(const std::wstring& root, Clock& clock) {
@@ -112,36 +112,33 @@ bool CanAskForRemoval(const std::filesystem::path& root) {
 DriveRequestResult RemoveDriveSafely(const std::filesystem::path& root, Clock& clock) {
     const std::optional<wchar_t> letter = DriveLetterOf(root);
     if (!letter) {
-        return Result(O::kFailed, PathToUtf8(root) +
-                                      ": Windows removes a drive by its letter, and this has none");
+        return Result(O::kFailed, "Windows removes a drive by its letter, and this path has none");
     }
     NoCriticalErrorBoxes quietly;
     const std::wstring rootText = DriveRoot(*letter);
-    const std::string rootName = Utf16ToUtf8(reinterpret_cast<const char16_t*>(rootText.c_str()));
     switch (::GetDriveTypeW(rootText.c_str())) {
         case DRIVE_NO_ROOT_DIR:
-            return Result(O::kGone, rootName + ": no such drive");
+            return Result(O::kGone, "no such drive");
         case DRIVE_REMOTE:
-            return Result(O::kFailed,
-                          rootName + ": a network drive, which is not removed this way");
+            return Result(O::kFailed, "a network drive, which is not removed this way");
         default:
             break;
     }
 
     const DriveVolume volume = OpenDriveVolume(*letter);
     if (volume.openError != 0) {
-        return OpenFailure(rootName, volume.openError);
+        return OpenFailure(volume.openError);
     }
     if (!volume.disk) {
-        return Result(O::kFailed, rootName + ": Windows does not say which disk it lies on: " +
-                                      Words(volume.diskError));
+        return Result(O::kFailed,
+                      "Windows does not say which disk it lies on: " + Words(volume.diskError));
     }
     const std::optional<DEVINST> disk = DiskDevice(*volume.disk);
     if (!disk) {
         if (!VolumeAnswers(rootText)) {
-            return OpenFailure(rootName, ::GetLastError());
+            return OpenFailure(::GetLastError());
         }
-        return Result(O::kFailed, rootName + ": Windows lists no disk device with number " +
+        return Result(O::kFailed, "Windows lists no disk device with number " +
                                       std::to_string(volume.disk->number));
     }
 
@@ -155,8 +152,7 @@ DriveRequestResult ConfirmRemoval(DriveRequestResult answer, const std::filesyst
     }
     NoCriticalErrorBoxes quietly;
     if (!VolumeGoneWithin(root.wstring(), clock)) {
-        return Result(O::kFailed, PathToUtf8(root) +
-                                      ": Windows accepted the eject, but the drive is still there");
+        return Result(O::kFailed, "Windows accepted the eject, but the drive is still there");
     }
     return answer;
 }
