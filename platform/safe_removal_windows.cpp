@@ -102,7 +102,9 @@ bool VolumeGoneWithin(const std::wstring& root, Clock& clock) {
 
 bool CanAskForRemoval(const std::filesystem::path& root) {
     const std::optional<wchar_t> letter = DriveLetterOf(root);
-    if (!letter) {
+    // A folder on a drive (the demo's analyzer, an --analyzer folder) is not the drive: removing
+    // the drive it lies on would take away what else is there.
+    if (!letter || !root.lexically_normal().relative_path().empty()) {
         return false;
     }
     const UINT type = ::GetDriveTypeW(DriveRoot(*letter).c_str());

@@ -77,7 +77,9 @@ TEST(WindowsDriveServiceTest, OffersTheRemovalOfLocalDrivesOnly) {
     test::TempFolder folder;
     const std::unique_ptr<IDriveService> service = MakeSystemDriveService();
     EXPECT_TRUE(service->CanRemove(DriveRootOf(folder.path())));
-    EXPECT_TRUE(service->CanRemove(DriveRootOf(folder.path()) / "TKA"));
+    // A folder on the drive is not the drive: the demo's analyzer, an --analyzer folder.
+    EXPECT_FALSE(service->CanRemove(DriveRootOf(folder.path()) / "TKA"));
+    EXPECT_FALSE(service->CanRemove(folder.path()));
     EXPECT_FALSE(service->CanRemove(fs::path()));
     EXPECT_FALSE(service->CanRemove(fs::path(L"\\\\server\\share\\")));
     if (const std::optional<fs::path> unused = UnusedDriveRoot()) {
