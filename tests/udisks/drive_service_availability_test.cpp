@@ -1,0 +1,134 @@
+// The drive service where UDisks2 cannot be had: no system bus, a bus that never answers, a bus
+// without the service. The caller is answered, never kept waiting, and the service ends at once.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/drive_service.h"
+#include "tests/support/host.h"
+#include "tests/support/temp_folder.h"
+
+namespace wl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Points the service at another system bus for one test.
+class SystemBusAt {
+  public:
+    explicit SystemBusAt(const std::string& address) {
+        test::SetEnvironment("DBUS_SYSTEM_BUS_ADDRESS", address);
+    }
+    ~SystemBusAt() { test::UnsetEnvironment("DBUS_SYSTEM_BUS_ADDRESS"); }
+    SystemBusAt(const SystemBusAt&) = delete;
+    SystemBusAt& operator=(const SystemBusAt&) = delete;
+};
+
+DriveServiceStatus SettledStatus(IDriveService& service) {
+    const auto until = Clock::now() + kPatience;
+    while (service.Status().state == DriveServiceState::kStarting && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return service.Status();
+}
+
+std::optional<DriveRequestResult> AnswerTo(IDriveService& service, uint64_t ticket) {
+    const auto until = Clock::now() + kPatience;
+    for (;;) {
+        if (std::optional<DriveRequestResult> answer = service.Answer(ticket)) {
+            return answer;
+        }
+        if (Clock::now() >= until) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Every request of an unavailable service is answered so, with its reason.
+void ExpectRequestsAnsweredUnavailable(IDriveService& service) {
+    const std::string reason = service.Status().reason;
+    const uint64_t mount = service.StartMount("/org/freedesktop/UDisks2/block_devices/loop0");
+    const uint64_t removal = service.StartRemoval({"/media/op/TKB_0001/", {}});
+    for (uint64_t ticket : {mount, removal}) {
+        const std::optional<DriveRequestResult> answer = AnswerTo(service, ticket);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->outcome, DriveRequestOutcome::kUnavailable);
+        EXPECT_EQ(answer->detail, reason);
+        EXPECT_FALSE(service.Answer(ticket).has_value()) << "an answer is taken once";
+    }
+}
+
+TEST(DriveServiceAvailability, WithoutASystemBusTheServiceIsUnavailable) {
+    test::TempFolder folder;
+    SystemBusAt bus("unix:path=" + (folder / "no-bus").string());
+    std::unique_ptr<IDriveService> service = MakeSystemDriveService();
+    EXPECT_TRUE(service->CanMount());
+    const DriveServiceStatus status = SettledStatus(*service);
+    EXPECT_EQ(status.state, DriveServiceState::kUnavailable);
+    EXPECT_NE(status.reason.find("system bus"), std::string::npos) << status.reason;
+    EXPECT_TRUE(service->Volumes().empty());
+    ExpectRequestsAnsweredUnavailable(*service);
+}
+
+TEST(DriveServiceAvailability, ABusThatNeverAnswersKeepsItStartingAndEndsAtOnce) {
+    test::TempFolder folder;
+    const std::filesystem::path socketPath = folder / "silent-bus";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Connections wait in the backlog: connected, never read from, never answered.
+    ASSERT_EQ(::listen(listener, 8), 0);
+    SystemBusAt bus("unix:path=" + socketPath.string());
+    {
+        std::unique_ptr<IDriveService> service = MakeSystemDriveService();
+        const uint64_t removal = service->StartRemoval({"/media/op/TKB_0001", {}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(service->Status().state, DriveServiceState::kStarting);
+        EXPECT_TRUE(service->Volumes().empty());
+        EXPECT_FALSE(service->Answer(removal).has_value());
+        const auto before = Clock::now();
+        service.reset();
+        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(500))
+            << "ending the service waited on the bus";
+    }
+    ::close(listener);
+}
+
+TEST(DriveServiceAvailability, ABusWithoutTheServiceSaysSo) {
+    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    }
+    test::TempFolder folder;
+    const std::filesystem::path socketPath = folder / "bus";
+    // A bus of its own, whose services are the session's: UDisks2 is none of them.
+    const std::string command =
+        "dbus-daemon --session --fork --print-pid --address=unix:path=" + socketPath.string() +
+        " > " + (folder / "pid").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const pid_t daemon = std::stoi(test::ReadFile(folder / "pid"));
+    {
+        SystemBusAt bus("unix:path=" + socketPath.string());
+        std::unique_ptr<IDriveService> service = MakeSystemDriveService();
+        const DriveServiceStatus status = SettledStatus(*service);
+        EXPECT_EQ(status.state, DriveServiceState::kUnavailable);
+        EXPECT_NE(status.reason.find("org.freedesktop.UDisks2"), std::string::npos)
+            << status.reason;
+        ExpectRequestsAnsweredUnavailable(*service);
+    }
+    ::kill(daemon, SIGTERM);
+}
+
+}  // namespace
+}  // namespace wl
