@@ -5,7 +5,7 @@
 
 namespace wl {
 
-TransferRecord::TransferRecord(ITransferUi& ui, TransferDirection direction) : ui_(ui) {
+TransferRecord::TransferRecord(ITransferUi& ui, TransferDirection direction) : ForwardingUi(ui) {
     report_.direction = direction;
 }
 
@@ -17,7 +17,7 @@ void TransferRecord::AddItem(ItemReport item) {
 }
 
 std::optional<std::filesystem::path> TransferRecord::ChooseFileToOpen(const FileFilter& filter) {
-    auto file = ui_.ChooseFileToOpen(filter);
+    auto file = inner().ChooseFileToOpen(filter);
     if (file) {
         report_.file = *file;
     }
@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> TransferRecord::ChooseFileToOpen(const File
 }
 
 std::optional<std::filesystem::path> TransferRecord::ChooseFileToSave(const FileFilter& filter) {
-    auto file = ui_.ChooseFileToSave(filter);
+    auto file = inner().ChooseFileToSave(filter);
     if (file) {
         report_.file = *file;
     }
@@ -37,27 +37,7 @@ MessageAnswer TransferRecord::ShowMessage(const Message& message) {
     if (message.buttons == MessageButtons::kOk) {
         report_.closingText = message.text;
     }
-    return ui_.ShowMessage(message);
-}
-
-bool TransferRecord::SelectRoutes(std::vector<RouteEntry>& entries) {
-    return ui_.SelectRoutes(entries);
-}
-
-std::unique_ptr<IProgressStrip> TransferRecord::OpenProgress() {
-    return ui_.OpenProgress();
-}
-
-Clock& TransferRecord::ProgressClock() {
-    return ui_.ProgressClock();
-}
-
-void TransferRecord::NoteSilentFailure(const std::u16string& reason) {
-    ui_.NoteSilentFailure(reason);
-}
-
-void TransferRecord::TransferEnded(const TransferReport& report) {
-    ui_.TransferEnded(report);
+    return inner().ShowMessage(message);
 }
 
 TransferOutcome RunRecorded(ITransferUi& ui, TransferDirection direction,

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "transfer/forwarding_ui.h"
 #include "transfer/transfer_report.h"
-#include "transfer/transfer_ui.h"
 
 namespace wl {
 
-class TransferRecord : public ITransferUi {
+class TransferRecord : public ForwardingUi {
   public:
     TransferRecord(ITransferUi& ui, TransferDirection direction);
 
@@ -22,14 +22,8 @@ class TransferRecord : public ITransferUi {
     std::optional<std::filesystem::path> ChooseFileToOpen(const FileFilter& filter) override;
     std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) override;
     MessageAnswer ShowMessage(const Message& message) override;
-    bool SelectRoutes(std::vector<RouteEntry>& entries) override;
-    std::unique_ptr<IProgressStrip> OpenProgress() override;
-    Clock& ProgressClock() override;
-    void NoteSilentFailure(const std::u16string& reason) override;
-    void TransferEnded(const TransferReport& report) override;
 
   private:
-    ITransferUi& ui_;
     TransferReport report_;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "instrument/t7300_instrument.h"
+#include "platform/drive_service.h"
 #include "transfer/transfer_hooks.h"
 #include "transfer/transfer_outcome.h"
 #include "transfer/transfer_ui.h"
@@ -18,8 +19,10 @@ TransferOutcome RunWithinMemory(ITransferUi& ui, const std::function<TransferOut
 class TransferSequences : public ITransferHooks {
   public:
     // `tempFolder` holds the serial transfers' work folders: the user's own temporary folder.
+    // With a drive service, an analyzer found unmounted is mounted first, and the closing message
+    // offers to remove the analyzer's drive safely.
     TransferSequences(ITransferUi& ui, CT7300Instrument& instrument,
-                      std::filesystem::path tempFolder);
+                      std::filesystem::path tempFolder, IDriveService* driveService = nullptr);
 
     void UploadToAnalyzer(const DetectedInstrument& instrument) override;
     void DownloadFromAnalyzer(const DetectedInstrument& instrument) override;
@@ -27,9 +30,19 @@ class TransferSequences : public ITransferHooks {
     void DownloadFromSerialInstrument() override;
 
   private:
+    // Runs an analyzer transfer on the analyzer made ready (mounted), with the removal offered.
+    void RunOnAnalyzer(const DetectedInstrument& found,
+                       TransferOutcome (*transfer)(ITransferUi&, const DetectedInstrument&));
+
     ITransferUi& ui_;
     CT7300Instrument& instrument_;
     std::filesystem::path tempFolder_;
+    IDriveService* driveService_;
 };
+
+// The analyzer a transfer works on: as found, or mounted first when it was found unmounted;
+// nothing when it could not be mounted (told already).
+std::optional<DetectedInstrument> ReadyAnalyzer(ITransferUi& ui, IDriveService* driveService,
+                                                const DetectedInstrument& found);
 
 }  // namespace wl

@@ -1,0 +1,67 @@
+#include "transfer/safe_removal.h"
+
+#include "common/format.h"
+#include "common/utf16.h"
+#include "locale/drive_texts.h"
+#include "transfer/drive_requests.h"
+#include "transfer/transfer_messages.h"
+
+namespace wl {
+
+bool RemoveAnalyzerSafely(ITransferUi& ui, IDriveService& service, const RemovalTarget& target,
+                          const std::u16string& shownName) {
+    const DriveTexts& texts = DriveTextTable();
+    const AwaitedAnswer answer = AwaitDriveRequest(ui, service, service.StartRemoval(target),
+                                                   texts.RemovingSafely, kRemovalLimitMs);
+    if (!answer.timedOut && answer.result.outcome == DriveRequestOutcome::kDone) {
+        ShowClosing(ui, texts.CanUnplugNow, MessageIcon::kInformation);
+        return true;
+    }
+    const std::u16string whatFailed =
+        answer.result.outcome == DriveRequestOutcome::kBusy && !answer.timedOut
+            ? Format(texts.DriveBusyFmt, {shownName})
+            : Format(texts.RemovalFailedFmt, {shownName});
+    const std::u16string reason = DriveFailureReason(answer, kRemovalLimitMs, true);
+    ShowDriveFailure(ui, whatFailed, shownName, reason);
+    return false;
+}
+
+std::filesystem::path AnalyzerMountPoint(const DetectedInstrument& analyzer) {
+    return analyzer.volume ? analyzer.volume->root : analyzer.drivePath;
+}
+
+SafeRemovalOffer::SafeRemovalOffer(ITransferUi& ui, IDriveService* service,
+                                   const DetectedInstrument& analyzer, RemovalOffer offer)
+    : ForwardingUi(ui),
+      service_(service),
+      mountPoint_(AnalyzerMountPoint(analyzer)),
+      offer_(offer) {}
+
+MessageAnswer SafeRemovalOffer::ShowMessage(const Message& message) {
+    // Only the closing message of a transfer that did what it was asked, or stopped as asked:
+    // after an error the operator first reads what went wrong.
+    const bool closing = message.buttons == MessageButtons::kOk &&
+                         message.icon == MessageIcon::kInformation && !offered_;
+    // Asked when the message is shown: the drive may have gone during the transfer.
+    if (!closing || service_ == nullptr || !service_->CanRemove(mountPoint_)) {
+        return inner().ShowMessage(message);
+    }
+    offered_ = true;
+    const std::u16string shownName = PathToUtf16(mountPoint_);
+    const RemovalTarget target{mountPoint_, {}};
+    if (offer_ == RemovalOffer::kAlways) {
+        inner().ShowMessage(message);
+        removed_ = RemoveAnalyzerSafely(inner(), *service_, target, shownName);
+        return MessageAnswer::kOk;
+    }
+    Message offer = message;
+    offer.text += u"\r\n\r\n" + DriveTextTable().RemoveSafelyQuestion;
+    offer.icon = MessageIcon::kQuestion;
+    offer.buttons = MessageButtons::kYesNo;
+    if (inner().ShowMessage(offer) == MessageAnswer::kYes) {
+        removed_ = RemoveAnalyzerSafely(inner(), *service_, target, shownName);
+    }
+    return MessageAnswer::kOk;
+}
+
+}  // namespace wl
