@@ -5,15 +5,17 @@
 
 #include "platform/drive_service.h"
 #include "platform/drive_service_mailbox_linux.h"
-#include "platform/udisks_worker_linux.h"
+#include "platform/udisks_drive_service_linux.h"
 
 namespace wl {
 namespace {
 
 class UdisksDriveService : public IDriveService {
   public:
-    UdisksDriveService() : mailbox_(std::make_shared<DriveServiceMailbox>()) {
-        worker_ = std::thread([mailbox = mailbox_] { UdisksWorker(mailbox).Run(); });
+    explicit UdisksDriveService(const UdisksTimings& timings)
+        : mailbox_(std::make_shared<DriveServiceMailbox>()) {
+        worker_ =
+            std::thread([mailbox = mailbox_, timings] { UdisksWorker(mailbox, timings).Run(); });
     }
     ~UdisksDriveService() override {
         mailbox_->Stop();
@@ -49,8 +51,12 @@ class UdisksDriveService : public IDriveService {
 
 }  // namespace
 
+std::unique_ptr<IDriveService> MakeUdisksDriveService(const UdisksTimings& timings) {
+    return std::make_unique<UdisksDriveService>(timings);
+}
+
 std::unique_ptr<IDriveService> MakeSystemDriveService() {
-    return std::make_unique<UdisksDriveService>();
+    return MakeUdisksDriveService(UdisksTimings{});
 }
 
 }  // namespace wl

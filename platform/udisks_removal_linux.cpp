@@ -14,10 +14,6 @@
 namespace wl {
 namespace {
 
-constexpr uint64_t kSecond = 1000 * 1000;
-// Unmounting writes what the cache still holds; powering off a stick waits for it to settle.
-constexpr uint64_t kRemovalStepTimeoutUsec = 2 * 60 * kSecond;
-
 DriveRequestResult Outcome(DriveRequestOutcome outcome, std::string detail) {
     return {outcome, {}, std::move(detail), false};
 }
@@ -113,7 +109,7 @@ void UdisksWorker::StartUnmount(uint64_t ticket) {
     BusCall call =
         UdisksCall(removal.volume.volume.id, "org.freedesktop.UDisks2.Filesystem", "Unmount");
     call.interactive = true;
-    call.timeoutUsec = kRemovalStepTimeoutUsec;
+    call.timeoutUsec = timings_.removalStepTimeoutUsec;
     call.appendArguments = AppendNoOptions;
     StartBusCall(bus_, call,
                  [this, ticket](const BusReply& reply) { OnUnmountReply(ticket, reply); });
@@ -131,7 +127,7 @@ void UdisksWorker::OnUnmountReply(uint64_t ticket, const BusReply& reply) {
         // Unmounted by someone else, or gone with its device: ask whether it is still there.
         BusCall call = UdisksCall(removals_.at(ticket).volume.volume.id,
                                   "org.freedesktop.DBus.Properties", "Get");
-        call.timeoutUsec = kRemovalStepTimeoutUsec;
+        call.timeoutUsec = timings_.removalStepTimeoutUsec;
         call.appendArguments = [](sd_bus_message* message) {
             return sd_bus_message_append(message, "ss", "org.freedesktop.UDisks2.Block", "Device");
         };
@@ -183,7 +179,7 @@ void UdisksWorker::StartPowerOff(uint64_t ticket) {
     BusCall call = UdisksCall(drivePath, "org.freedesktop.UDisks2.Drive",
                               drive->second.canPowerOff ? "PowerOff" : "Eject");
     call.interactive = true;
-    call.timeoutUsec = kRemovalStepTimeoutUsec;
+    call.timeoutUsec = timings_.removalStepTimeoutUsec;
     call.appendArguments = AppendNoOptions;
     StartBusCall(bus_, call,
                  [this, ticket](const BusReply& reply) { OnPowerOffReply(ticket, reply); });

@@ -16,21 +16,12 @@ constexpr const char* kUdisks = "org.freedesktop.UDisks2";
 constexpr const char* kUdisksRoot = "/org/freedesktop/UDisks2";
 constexpr uint64_t kMillisecond = 1000;
 constexpr uint64_t kSecond = 1000 * kMillisecond;
-// How often an absent bus or service is asked again.
-constexpr uint64_t kRetryUsec = 3 * kSecond;
-// Signals come in bursts (a plugged stick adds a drive, a block and a partition): one snapshot
-// after them all.
-constexpr uint64_t kCoalesceUsec = 50 * kMillisecond;
-// The first call starts UDisks2 by D-Bus activation, which may take a few seconds on a busy
-// machine; a service that has not answered by then is taken as hung.
-constexpr uint64_t kSnapshotTimeoutUsec = 15 * kSecond;
-// Mounting may wait on the user typing a password into their polkit agent.
-constexpr uint64_t kMountTimeoutUsec = 5 * 60 * kSecond;
 
 }  // namespace
 
-UdisksWorker::UdisksWorker(std::shared_ptr<DriveServiceMailbox> mailbox)
-    : mailbox_(std::move(mailbox)) {}
+UdisksWorker::UdisksWorker(std::shared_ptr<DriveServiceMailbox> mailbox,
+                           const UdisksTimings& timings)
+    : mailbox_(std::move(mailbox)), timings_(timings) {}
 
 UdisksWorker::~UdisksWorker() {
     if (bus_ != nullptr) {
@@ -116,7 +107,7 @@ void UdisksWorker::Connect() {
     sd_bus* bus = nullptr;
     const int result = sd_bus_open_system(&bus);
     if (result < 0) {
-        reconnectAtUsec_ = NowUsec() + kRetryUsec;
+        reconnectAtUsec_ = NowUsec() + timings_.retryUsec;
         BecomeUnavailable(std::string("Cannot connect to the system bus: ") +
                           std::strerror(-result));
         return;
@@ -130,7 +121,7 @@ void UdisksWorker::DropConnection(const std::string& reason) {
     sd_bus_close_unref(bus_);
     bus_ = nullptr;
     snapshotInFlight_ = false;
-    reconnectAtUsec_ = NowUsec() + kRetryUsec;
+    reconnectAtUsec_ = NowUsec() + timings_.retryUsec;
     FailRemovalsOnDrop(reason);
     for (const auto& [ticket, volumeId] : std::exchange(mounts_, {})) {
         mailbox_->Answer(ticket, {DriveRequestOutcome::kUnavailable, {}, reason, false});
@@ -155,7 +146,8 @@ void UdisksWorker::AddSignalMatches() {
 }
 
 int UdisksWorker::OnBusSignal(sd_bus_message* /*message*/, void* worker, sd_bus_error* /*error*/) {
-    static_cast<UdisksWorker*>(worker)->WantSnapshot(kCoalesceUsec);
+    auto* self = static_cast<UdisksWorker*>(worker);
+    self->WantSnapshot(self->timings_.coalesceUsec);
     return 0;
 }
 
@@ -171,7 +163,7 @@ void UdisksWorker::SendSnapshotCall() {
     const uint64_t sequence = ++snapshotsSent_;
     BusCall call =
         UdisksCall(kUdisksRoot, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects");
-    call.timeoutUsec = kSnapshotTimeoutUsec;
+    call.timeoutUsec = timings_.snapshotTimeoutUsec;
     StartBusCall(bus_, call,
                  [this, sequence](const BusReply& reply) { OnSnapshot(sequence, reply); });
 }
@@ -181,7 +173,7 @@ void UdisksWorker::OnSnapshot(uint64_t sequence, const BusReply& reply) {
     snapshotsAnswered_ = sequence;
     if (!reply.ok()) {
         // The service is not there, failed to start or does not answer: ask again later.
-        WantSnapshot(kRetryUsec);
+        WantSnapshot(timings_.retryUsec);
         BecomeUnavailable(reply.errorMessage.empty() ? reply.errorName : reply.errorMessage);
         return;
     }
@@ -250,7 +242,7 @@ void UdisksWorker::StartMount(const DriveRequest& request) {
     mounts_[request.ticket] = request.volumeId;
     BusCall call = UdisksCall(request.volumeId, "org.freedesktop.UDisks2.Filesystem", "Mount");
     call.interactive = true;
-    call.timeoutUsec = kMountTimeoutUsec;
+    call.timeoutUsec = timings_.mountTimeoutUsec;
     call.appendArguments = AppendNoOptions;
     const uint64_t ticket = request.ticket;
     const std::string volumeId = request.volumeId;
@@ -274,7 +266,7 @@ void UdisksWorker::OnMountReply(uint64_t ticket, const std::string& volumeId,
     if (IsAlreadyMountedError(reply.errorName)) {
         // Mounted meanwhile (by a file manager, or an earlier request): where, UDisks2 says.
         BusCall call = UdisksCall(volumeId, "org.freedesktop.DBus.Properties", "Get");
-        call.timeoutUsec = kSnapshotTimeoutUsec;
+        call.timeoutUsec = timings_.snapshotTimeoutUsec;
         call.appendArguments = [](sd_bus_message* message) {
             return sd_bus_message_append(message, "ss", "org.freedesktop.UDisks2.Filesystem",
                                          "MountPoints");

@@ -19,9 +19,25 @@
 
 namespace wl {
 
+// How long the worker waits for what; the tests shorten the retry.
+struct UdisksTimings {
+    // How often an absent bus or service is asked again.
+    uint64_t retryUsec = 3'000'000;
+    // Signals come in bursts (a plugged stick adds a drive, a block and a partition): one
+    // snapshot after them all.
+    uint64_t coalesceUsec = 50'000;
+    // The first call starts UDisks2 by D-Bus activation, which may take a few seconds on a busy
+    // machine; a service that has not answered by then is taken as hung.
+    uint64_t snapshotTimeoutUsec = 15'000'000;
+    // Mounting may wait on the user typing a password into their polkit agent.
+    uint64_t mountTimeoutUsec = 5 * 60'000'000ull;
+    // Unmounting writes what the cache still holds; powering off waits for the drive to settle.
+    uint64_t removalStepTimeoutUsec = 2 * 60'000'000ull;
+};
+
 class UdisksWorker {
   public:
-    explicit UdisksWorker(std::shared_ptr<DriveServiceMailbox> mailbox);
+    UdisksWorker(std::shared_ptr<DriveServiceMailbox> mailbox, const UdisksTimings& timings);
     ~UdisksWorker();
     UdisksWorker(const UdisksWorker&) = delete;
     UdisksWorker& operator=(const UdisksWorker&) = delete;
@@ -78,6 +94,7 @@ class UdisksWorker {
     static uint64_t NowUsec();
 
     std::shared_ptr<DriveServiceMailbox> mailbox_;
+    const UdisksTimings timings_;
     sd_bus* bus_ = nullptr;
     DriveServiceState state_ = DriveServiceState::kStarting;
     std::string reason_;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/drive_service.h"
+#include "platform/udisks_drive_service_linux.h"
 #include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
 
@@ -106,28 +107,86 @@ TEST(DriveServiceAvailability, ABusThatNeverAnswersKeepsItStartingAndEndsAtOnce)
     ::close(listener);
 }
 
+// A bus of its own, whose services are the session's: UDisks2 is none of them.
+class PrivateBus {
+  public:
+    explicit PrivateBus(const test::TempFolder& folder)
+        : address_("unix:path=" + (folder / "bus").string()), pidFile_(folder / "pid") {}
+    ~PrivateBus() { Stop(); }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool Start() {
+        const std::string command =
+            "dbus-daemon --session --fork --print-pid --address=" + address_ + " > " +
+            pidFile_.string();
+        if (std::system(command.c_str()) != 0) {
+            return false;
+        }
+        pid_ = std::stoi(test::ReadFile(pidFile_));
+        return true;
+    }
+    void Stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            pid_ = -1;
+        }
+    }
+    const std::string& address() const { return address_; }
+
+  private:
+    std::string address_;
+    std::filesystem::path pidFile_;
+    pid_t pid_ = -1;
+};
+
+bool HaveDbusDaemon() {
+    return std::system("command -v dbus-daemon >/dev/null 2>&1") == 0;
+}
+
 TEST(DriveServiceAvailability, ABusWithoutTheServiceSaysSo) {
-    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) {
+    if (!HaveDbusDaemon()) {
         GTEST_SKIP() << "dbus-daemon is not installed";
     }
     test::TempFolder folder;
-    const std::filesystem::path socketPath = folder / "bus";
-    // A bus of its own, whose services are the session's: UDisks2 is none of them.
-    const std::string command =
-        "dbus-daemon --session --fork --print-pid --address=unix:path=" + socketPath.string() +
-        " > " + (folder / "pid").string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const pid_t daemon = std::stoi(test::ReadFile(folder / "pid"));
-    {
-        SystemBusAt bus("unix:path=" + socketPath.string());
-        std::unique_ptr<IDriveService> service = MakeSystemDriveService();
-        const DriveServiceStatus status = SettledStatus(*service);
-        EXPECT_EQ(status.state, DriveServiceState::kUnavailable);
-        EXPECT_NE(status.reason.find("org.freedesktop.UDisks2"), std::string::npos)
-            << status.reason;
-        ExpectRequestsAnsweredUnavailable(*service);
+    PrivateBus privateBus(folder);
+    ASSERT_TRUE(privateBus.Start());
+    SystemBusAt bus(privateBus.address());
+    std::unique_ptr<IDriveService> service = MakeSystemDriveService();
+    const DriveServiceStatus status = SettledStatus(*service);
+    EXPECT_EQ(status.state, DriveServiceState::kUnavailable);
+    EXPECT_NE(status.reason.find("org.freedesktop.UDisks2"), std::string::npos) << status.reason;
+    ExpectRequestsAnsweredUnavailable(*service);
+}
+
+TEST(DriveServiceAvailability, ALostBusIsToldAndTheServiceAsksAgain) {
+    if (!HaveDbusDaemon()) {
+        GTEST_SKIP() << "dbus-daemon is not installed";
     }
-    ::kill(daemon, SIGTERM);
+    test::TempFolder folder;
+    PrivateBus privateBus(folder);
+    ASSERT_TRUE(privateBus.Start());
+    SystemBusAt bus(privateBus.address());
+    UdisksTimings quickRetry;
+    quickRetry.retryUsec = 50'000;
+    std::unique_ptr<IDriveService> service = MakeUdisksDriveService(quickRetry);
+    const std::string serviceMissing = SettledStatus(*service).reason;
+
+    privateBus.Stop();
+    const auto until = Clock::now() + kPatience;
+    while (service->Status().reason == serviceMissing && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(service->Status().state, DriveServiceState::kUnavailable);
+    EXPECT_NE(service->Status().reason.find("system bus"), std::string::npos)
+        << service->Status().reason;
+
+    // Back again: asked once more after the retry's pause, it says once more what is missing there.
+    ASSERT_TRUE(privateBus.Start());
+    while (service->Status().reason != serviceMissing && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(service->Status().reason, serviceMissing);
 }
 
 }  // namespace
