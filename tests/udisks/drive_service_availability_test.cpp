@@ -15,44 +15,18 @@
 #include "platform/udisks_drive_service_linux.h"
 #include "tests/support/host.h"
 #include "tests/support/temp_folder.h"
+#include "tests/udisks/private_bus.h"
 
 namespace wl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(10);
-
-// Points the service at another system bus for one test.
-class SystemBusAt {
-  public:
-    explicit SystemBusAt(const std::string& address) {
-        test::SetEnvironment("DBUS_SYSTEM_BUS_ADDRESS", address);
-    }
-    ~SystemBusAt() { test::UnsetEnvironment("DBUS_SYSTEM_BUS_ADDRESS"); }
-    SystemBusAt(const SystemBusAt&) = delete;
-    SystemBusAt& operator=(const SystemBusAt&) = delete;
-};
-
-DriveServiceStatus SettledStatus(IDriveService& service) {
-    const auto until = Clock::now() + kPatience;
-    while (service.Status().state == DriveServiceState::kStarting && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return service.Status();
-}
-
-std::optional<DriveRequestResult> AnswerTo(IDriveService& service, uint64_t ticket) {
-    const auto until = Clock::now() + kPatience;
-    for (;;) {
-        if (std::optional<DriveRequestResult> answer = service.Answer(ticket)) {
-            return answer;
-        }
-        if (Clock::now() >= until) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using test::AnswerTo;
+using test::HaveDbusDaemon;
+using test::PrivateBus;
+using test::SettledStatus;
+using test::SystemBusAt;
 
 // Every request of an unavailable service is answered so, with its reason.
 void ExpectRequestsAnsweredUnavailable(IDriveService& service) {
@@ -105,43 +79,6 @@ TEST(DriveServiceAvailability, ABusThatNeverAnswersKeepsItStartingAndEndsAtOnce)
             << "ending the service waited on the bus";
     }
     ::close(listener);
-}
-
-// A bus of its own, whose services are the session's: UDisks2 is none of them.
-class PrivateBus {
-  public:
-    explicit PrivateBus(const test::TempFolder& folder)
-        : address_("unix:path=" + (folder / "bus").string()), pidFile_(folder / "pid") {}
-    ~PrivateBus() { Stop(); }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    bool Start() {
-        const std::string command =
-            "dbus-daemon --session --fork --print-pid --address=" + address_ + " > " +
-            pidFile_.string();
-        if (std::system(command.c_str()) != 0) {
-            return false;
-        }
-        pid_ = std::stoi(test::ReadFile(pidFile_));
-        return true;
-    }
-    void Stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            pid_ = -1;
-        }
-    }
-    const std::string& address() const { return address_; }
-
-  private:
-    std::string address_;
-    std::filesystem::path pidFile_;
-    pid_t pid_ = -1;
-};
-
-bool HaveDbusDaemon() {
-    return std::system("command -v dbus-daemon >/dev/null 2>&1") == 0;
 }
 
 TEST(DriveServiceAvailability, ABusWithoutTheServiceSaysSo) {

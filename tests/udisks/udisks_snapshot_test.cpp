@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/udisks_snapshot_linux.h"
+#include "tests/udisks/bus_message_builder.h"
 
 namespace wl {
 namespace {
@@ -44,47 +45,15 @@ class BuiltMessage {
     sd_bus_message* message_ = nullptr;
 };
 
-// Builders for the pieces of a{oa{sa{sv}}}.
-void Open(sd_bus_message* m, char type, const char* contents) {
-    ASSERT_GE(sd_bus_message_open_container(m, type, contents), 0);
-}
-void Close(sd_bus_message* m) {
-    ASSERT_GE(sd_bus_message_close_container(m), 0);
-}
-void ByteString(sd_bus_message* m, const std::string& text) {
-    ASSERT_GE(sd_bus_message_append_array(m, 'y', text.c_str(), text.size() + 1), 0);
-}
-template <typename Write>
-void Property(sd_bus_message* m, const char* name, const char* signature, Write write) {
-    Open(m, 'e', "sv");
-    ASSERT_GE(sd_bus_message_append(m, "s", name), 0);
-    Open(m, 'v', signature);
-    write();
-    Close(m);
-    Close(m);
-}
-template <typename Write>
-void Interface(sd_bus_message* m, const char* name, Write properties) {
-    Open(m, 'e', "sa{sv}");
-    ASSERT_GE(sd_bus_message_append(m, "s", name), 0);
-    Open(m, 'a', "{sv}");
-    properties();
-    Close(m);
-    Close(m);
-}
-template <typename Write>
-void Object(sd_bus_message* m, const char* path, Write interfaces) {
-    Open(m, 'e', "oa{sa{sv}}");
-    ASSERT_GE(sd_bus_message_append(m, "o", path), 0);
-    Open(m, 'a', "{sa{sv}}");
-    interfaces();
-    Close(m);
-    Close(m);
-}
-
-constexpr const char* kBlock = "org.freedesktop.UDisks2.Block";
-constexpr const char* kFilesystem = "org.freedesktop.UDisks2.Filesystem";
-constexpr const char* kDrive = "org.freedesktop.UDisks2.Drive";
+using test::ByteString;
+using test::Close;
+using test::Interface;
+using test::Object;
+using test::Open;
+using test::Property;
+constexpr const char* kBlock = test::kBlockInterface;
+constexpr const char* kFilesystem = test::kFilesystemInterface;
+constexpr const char* kDrive = test::kDriveInterface;
 
 void BlockOf(sd_bus_message* m, const std::string& device, const char* label, const char* drive) {
     Interface(m, kBlock, [&] {
@@ -97,13 +66,7 @@ void BlockOf(sd_bus_message* m, const std::string& device, const char* label, co
 
 void FilesystemAt(sd_bus_message* m, const std::vector<std::string>& mountPoints) {
     Interface(m, kFilesystem, [&] {
-        Property(m, "MountPoints", "aay", [&] {
-            Open(m, 'a', "ay");
-            for (const std::string& point : mountPoints) {
-                ByteString(m, point);
-            }
-            Close(m);
-        });
+        Property(m, "MountPoints", "aay", [&] { test::ByteStrings(m, mountPoints); });
     });
 }
 
