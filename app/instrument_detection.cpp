@@ -1,7 +1,6 @@
 #include "app/instrument_detection.h"
 
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "common/format.h"
@@ -69,14 +68,11 @@ int32_t AnalyzerKindOfLabel(const std::string& label) {
     return kInstrumentNone;
 }
 
-std::vector<ServiceVolume> UnmountedAnalyzers(IDriveService& driveService) {
+std::vector<ServiceVolume> UnmountedAnalyzers(const std::vector<ServiceVolume>& volumes) {
     std::vector<ServiceVolume> found;
-    if (!driveService.CanMount()) {
-        return found;
-    }
-    for (ServiceVolume& volume : driveService.Volumes()) {
+    for (const ServiceVolume& volume : volumes) {
         if (volume.mountPoints.empty() && AnalyzerKindOfLabel(volume.label) != kInstrumentNone) {
-            found.push_back(std::move(volume));
+            found.push_back(volume);
         }
     }
     return found;
@@ -105,8 +101,8 @@ bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstru
             return true;
         }
     }
-    if (driveService != nullptr) {
-        const std::vector<ServiceVolume> unmounted = UnmountedAnalyzers(*driveService);
+    if (driveService != nullptr && driveService->CanMount()) {
+        const std::vector<ServiceVolume> unmounted = UnmountedAnalyzers(driveService->Volumes());
         if (!unmounted.empty()) {
             state.kind = AnalyzerKindOfLabel(unmounted.front().label);
             state.volume.reset();

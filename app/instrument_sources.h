@@ -5,6 +5,7 @@
 #include "app/drive_list.h"
 #include "app/instrument_detection.h"
 #include "instrument/t7300_instrument.h"
+#include "platform/drive_service.h"
 
 namespace wl {
 
@@ -14,6 +15,9 @@ class IInstrumentSources {
     virtual CT7300Instrument& instrument() = 0;
     virtual ISerialLink& serial() = 0;
     virtual IDriveLister& drives() = 0;
+    // The desktop's drive service, which mounts analyzers and removes them safely; none in the
+    // demo.
+    virtual IDriveService* driveService() { return nullptr; }
 };
 
 }  // namespace wl

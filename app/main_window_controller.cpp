@@ -1,5 +1,6 @@
 #include "app/main_window_controller.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/button_pictures.h"
@@ -7,20 +8,23 @@
 #include "common/format.h"
 #include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "locale/drive_texts.h"
 #include "locale/language.h"
 #include "locale/program_texts.h"
 #include "locale/settings_file.h"
 #include "locale/string_table.h"
+#include "transfer/drive_requests.h"
 
 namespace wl {
 MainWindowController::MainWindowController(IMainWindowPort& window, ISerialLink& serial,
                                            IDriveLister& drives, ITransferHooks& transfers,
-                                           LanguageSetup languages)
+                                           LanguageSetup languages, IDriveService* driveService)
     : window_(window),
       serial_(serial),
       drives_(drives),
       transfers_(transfers),
-      setup_(std::move(languages)) {}
+      setup_(std::move(languages)),
+      driveService_(driveService) {}
 
 void MainWindowController::LoadInitialPictures() {
     // A picture that does not load leaves its slot empty; start-up goes on.
@@ -38,6 +42,7 @@ void MainWindowController::OnInitDialog() {
         window_.ShowLanguageDialog();
     }
     BuildLanguageMenu();
+    BuildOptionsMenu();
     UpdateStatusLine();
     window_.StartTimer(kPollPeriodMs);
     window_.SetIcons(kLargeWindowIcon, kSmallWindowIcon);
@@ -46,7 +51,8 @@ void MainWindowController::OnInitDialog() {
 }
 
 void MainWindowController::OnTimer() {
-    const bool found = DetectInstrument(serial_, drives_, instrument_);
+    MountPluggedInAnalyzers();
+    const bool found = DetectInstrument(serial_, drives_, instrument_, driveService_);
     TellConverterRefusal();
     UpdateStatusLine();
     window_.EnableButtons(found);
@@ -58,6 +64,72 @@ void MainWindowController::OnTimer() {
         window_.LoadPicture(PictureButton::kInstrumentToPc, PictureSlot::kEnabled, pictures.toPc);
         window_.InvalidateButtons();
     }
+}
+
+void MainWindowController::BuildOptionsMenu() {
+    if (driveService_ == nullptr || !driveService_->CanMount()) {
+        return;
+    }
+    mountWhenPluggedIn_ = GetMountAnalyzers(setup_.settingsFile);
+    const DriveTexts& texts = DriveTextTable();
+    window_.InstallOptionsMenu(texts.OptionsMenu, texts.MountWhenPluggedIn, kMountOptionCommand,
+                               mountWhenPluggedIn_);
+    optionsMenuInstalled_ = true;
+}
+
+bool MainWindowController::OnOptionCommand(int command) {
+    if (command != kMountOptionCommand || !optionsMenuInstalled_) {
+        return false;
+    }
+    mountWhenPluggedIn_ = !mountWhenPluggedIn_;
+    SaveMountAnalyzers(setup_.settingsFile, mountWhenPluggedIn_);
+    window_.CheckOptionItem(kMountOptionCommand, mountWhenPluggedIn_);
+    // Chosen now: what is plugged in already counts as plugged in now.
+    mountsAsked_.clear();
+    const DriveServiceStatus status = driveService_->Status();
+    if (mountWhenPluggedIn_ && status.state == DriveServiceState::kUnavailable) {
+        window_.ShowInstrumentProblem(
+            Format(DriveTextTable().ServiceUnavailableFmt, {Utf8ToUtf16(status.reason)}));
+    }
+    return true;
+}
+
+void MainWindowController::MountPluggedInAnalyzers() {
+    if (driveService_ == nullptr || !optionsMenuInstalled_) {
+        return;
+    }
+    TakeMountAnswers();
+    const std::vector<ServiceVolume> volumes = driveService_->Volumes();
+    // A file system that went away is forgotten: plugged in again, it is mounted again.
+    std::erase_if(mountsAsked_, [&](const std::string& id) {
+        return std::none_of(volumes.begin(), volumes.end(),
+                            [&](const ServiceVolume& v) { return v.id == id; });
+    });
+    if (!mountWhenPluggedIn_) {
+        return;
+    }
+    for (const ServiceVolume& volume : UnmountedAnalyzers(volumes)) {
+        if (mountsAsked_.insert(volume.id).second) {
+            pendingMounts_.push_back({volume.label, driveService_->StartMount(volume.id)});
+        }
+    }
+}
+
+void MainWindowController::TakeMountAnswers() {
+    std::erase_if(pendingMounts_, [&](const PendingMount& pending) {
+        const std::optional<DriveRequestResult> answer = driveService_->Answer(pending.ticket);
+        if (!answer) {
+            return false;
+        }
+        // A mount that worked shows in the mount table: the detection finds it there.
+        if (answer->outcome != DriveRequestOutcome::kDone) {
+            const std::u16string failed =
+                Format(DriveTextTable().MountFailedFmt, {Utf8ToUtf16(pending.label)});
+            window_.ShowInstrumentProblem(
+                failed + u"\r\n" + DriveFailureReason({*answer, false}, kMountLimitMs, false));
+        }
+        return true;
+    });
 }
 
 void MainWindowController::TellConverterRefusal() {
@@ -147,6 +219,10 @@ bool MainWindowController::OnLanguageCommand(int command) {
     SaveLanguageSetting(setup_.settingsFile, entry.fileName);
     window_.ApplyLocale(LoadLanguage(entry.path));
     UpdateWindowTitle();
+    if (optionsMenuInstalled_) {
+        window_.SetOptionsMenuTexts(DriveTextTable().OptionsMenu,
+                                    DriveTextTable().MountWhenPluggedIn);
+    }
     if (menuBarInstalled_) {
         window_.SetMenuBarCaption(StringTable().Language);
         window_.CheckLanguageItem(kFirstLanguageCommand,

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/device_notice.h"
@@ -21,6 +23,8 @@ namespace wl {
 inline constexpr uint32_t kPollPeriodMs = 500;
 inline constexpr int kLargeWindowIcon = 145;
 inline constexpr int kSmallWindowIcon = 155;
+// The option "Mount analyzers when plugged in", apart from the language commands.
+inline constexpr int kMountOptionCommand = 10100;
 
 // Where the languages come from and where the choice is kept.
 struct LanguageSetup {
@@ -32,8 +36,11 @@ struct LanguageSetup {
 
 class MainWindowController {
   public:
+    // With a drive service, analyzers found plugged in but not mounted count as found, and the
+    // window offers to mount them at once.
     MainWindowController(IMainWindowPort& window, ISerialLink& serial, IDriveLister& drives,
-                         ITransferHooks& transfers, LanguageSetup languages);
+                         ITransferHooks& transfers, LanguageSetup languages,
+                         IDriveService* driveService = nullptr);
 
     // Prepares the window, before it is shown.
     void OnInitDialog();
@@ -47,6 +54,8 @@ class MainWindowController {
     void OnI2PC();
     // A language command; false when the identifier is not one this window serves.
     bool OnLanguageCommand(int command);
+    // The option to mount analyzers when plugged in, turned on or off; false for another command.
+    bool OnOptionCommand(int command);
     void UpdateStatusLine();
     void UpdateWindowTitle();
     // Releases what the window registered.
@@ -60,6 +69,11 @@ class MainWindowController {
     void BuildLanguageMenu();
     void TellConverterRefusal();
     void LoadInitialPictures();
+    void BuildOptionsMenu();
+    // Mounts the analyzers plugged in since the last tick, when the operator chose so, and tells
+    // the mounts that failed.
+    void MountPluggedInAnalyzers();
+    void TakeMountAnswers();
 
     IMainWindowPort& window_;
     ISerialLink& serial_;
@@ -74,6 +88,18 @@ class MainWindowController {
     // The converter refusal of the last tick: told once, not on every tick, and said by the
     // status line for as long as it lasts.
     std::optional<ConverterRefusal> toldRefusal_;
+
+    IDriveService* driveService_;
+    bool optionsMenuInstalled_ = false;
+    bool mountWhenPluggedIn_ = false;
+    // The file systems mounted (or tried) once since they were plugged in: an analyzer the
+    // operator unmounts again stays so until it is plugged in anew.
+    std::set<std::string> mountsAsked_;
+    struct PendingMount {
+        std::string label;
+        uint64_t ticket;
+    };
+    std::vector<PendingMount> pendingMounts_;
 };
 
 }  // namespace wl

@@ -55,6 +55,18 @@ class IMainWindowPort {
     // Tells the user of a problem that polling found, without stopping the polling: a converter
     // that is there but cannot be opened, with the remedy.
     virtual void ShowInstrumentProblem(const std::u16string& text) = 0;
+    // The menu `caption` beside the language menu, with one check item, `item`, whose command is
+    // `command`: the option to mount analyzers when they are plugged in. Asked only where the
+    // drive service mounts file systems (not on Windows, which mounts every drive itself), so a
+    // window that never offers it need not implement it.
+    virtual void InstallOptionsMenu(const std::u16string& /*caption*/,
+                                    const std::u16string& /*item*/, int /*command*/,
+                                    bool /*checked*/) {}
+    // The same menu in another language.
+    virtual void SetOptionsMenuTexts(const std::u16string& /*caption*/,
+                                     const std::u16string& /*item*/) {}
+    virtual void CheckOptionItem(int /*command*/, bool /*checked*/) {}
+
     // Starts the notices of device removals; false when the platform gives none.
     virtual bool RegisterRemovalNotices() = 0;
     virtual void UnregisterRemovalNotices() = 0;

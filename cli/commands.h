@@ -50,6 +50,8 @@ struct TransferOptions : InstrumentOptions {
     ProgressFormat progress = ProgressFormat::kLine;
     // One JSON object on stdout at the end, saying how the transfer ended.
     bool closingJson = false;
+    // An analyzer's drive is removed safely after the closing message.
+    bool eject = false;
 };
 
 // The window's transfer sequences for the instrument found: exit 0 when the transfer was done,
@@ -59,5 +61,9 @@ int RunDownload(const SerialSettings& settings, const TransferOptions& options,
                 const std::filesystem::path& out);
 int RunUpload(const SerialSettings& settings, const TransferOptions& options,
               const std::filesystem::path& in);
+
+// Removes the analyzer found safely: exit 0 once it can be unplugged, 1 when it cannot (why, on
+// stderr) or none is connected.
+int RunEject(const InstrumentOptions& options);
 
 }  // namespace wl::cli

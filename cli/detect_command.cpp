@@ -32,7 +32,12 @@ int RunDetect(const SerialSettings& settings, const InstrumentOptions& options) 
         std::printf("no instrument connected\n");
         return kExitFailure;
     }
-    if (found->kind == kInstrumentSerial) {
+    if (!found->unmountedVolumeId.empty()) {
+        // Plugged in but not mounted: a transfer mounts it first.
+        std::printf("%d\t%s\tnot mounted: %s\n", found->kind,
+                    Printable(InstrumentDisplayName(found->kind)).c_str(),
+                    Printable(Utf8ToUtf16(found->unmountedLabel)).c_str());
+    } else if (found->kind == kInstrumentSerial) {
         std::printf("%d\t%s\n", found->kind, Printable(InstrumentDisplayName(found->kind)).c_str());
     } else {
         std::printf("%d\t%s\t%s\n", found->kind,

@@ -122,12 +122,29 @@ int Run(const std::vector<std::string>& arguments) {
     AddPath(*download, "OUT", downloadOut, "Export file to write")->required();
     addScriptOutput(download);
 
+    bool eject = false;
+    const auto addEject = [&](CLI::App* command) {
+        command
+            ->add_flag("--eject", eject,
+                       "Remove the analyzer's drive safely after the transfer (flushed, unmounted "
+                       "and powered off through UDisks2), so that it can be unplugged")
+            ->group("Instrument");
+    };
+    addEject(download);
+
     std::filesystem::path uploadIn;
     CLI::App* upload =
         app.add_subcommand("upload", "Store the routes of the route file IN in the instrument.");
     AddInstrumentFlags(*upload, flags, everyFlag);
     AddPath(*upload, "IN", uploadIn, "Route file to read")->required();
     addScriptOutput(upload);
+    addEject(upload);
+
+    CLI::App* ejectCommand = app.add_subcommand(
+        "eject",
+        "Remove the analyzer found safely (flushed, unmounted and powered off through "
+        "UDisks2), so that it can be unplugged.");
+    AddInstrumentFlags(*ejectCommand, flags, kAnalyzerFlags);
 
     // A word that is no command is left over rather than refused, so that it can be named.
     app.allow_extras();
@@ -205,6 +222,9 @@ int Run(const std::vector<std::string>& arguments) {
                                                    {"TKB", wl::kInstrumentAnalyzerTKB},
                                                    {"TKC", wl::kInstrumentAnalyzerTKC}};
     transfer.analyzerKind = models.at(flags.modelName.value_or("TKB"));
+    if (ejectCommand->parsed()) {
+        return RunEject(transfer);
+    }
     transfer.questions = flags.answerYes  ? QuestionPolicy::kAnswerYes
                          : flags.answerNo ? QuestionPolicy::kAnswerNo
                                           : QuestionPolicy::kAsk;
@@ -213,6 +233,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     transfer.progress = progressName == "json" ? ProgressFormat::kJson : ProgressFormat::kLine;
     transfer.closingJson = closingJson;
+    transfer.eject = eject;
     if (download->parsed()) {
         return RunDownload(serial, transfer, downloadOut);
     }

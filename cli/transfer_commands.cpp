@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "transfer/analyzer_download.h"
 #include "transfer/analyzer_upload.h"
+#include "transfer/safe_removal.h"
 #include "transfer/serial_download.h"
 #include "transfer/serial_upload.h"
 #include "transfer/transfer_sequences.h"
@@ -29,11 +30,40 @@ namespace fs = std::filesystem;
 
 enum class Direction { kDownload, kUpload };
 
+TransferOutcome RunOnAnalyzer(Direction direction, TerminalUi& ui, IDriveService* service,
+                              const DetectedInstrument& found, bool eject,
+                              std::optional<bool>& removed) {
+    const std::optional<DetectedInstrument> analyzer = ReadyAnalyzer(ui, service, found);
+    if (!analyzer) {
+        return TransferOutcome::kFailed;
+    }
+    // The removal follows a closing message that tells of something done or cancelled.
+    const std::string notRemovable =
+        eject ? WhyNotRemovable(service, AnalyzerMountPoint(*analyzer)) : std::string();
+    SafeRemovalOffer offer(ui, eject ? service : nullptr, *analyzer, RemovalOffer::kAlways);
+    const TransferOutcome outcome = direction == Direction::kDownload
+                                        ? DownloadFromAnalyzer(offer, *analyzer)
+                                        : UploadToAnalyzer(offer, *analyzer);
+    removed = offer.removed();
+    if (eject && !removed &&
+        (outcome == TransferOutcome::kDone || outcome == TransferOutcome::kCancelled)) {
+        // Told as it was before the transfer, or as it is now if the drive changed meanwhile.
+        ReportFailure("--eject", !notRemovable.empty()
+                                     ? notRemovable
+                                     : WhyNotRemovable(service, AnalyzerMountPoint(*analyzer)));
+        removed = false;
+    }
+    return outcome;
+}
+
 TransferOutcome RunSequence(Direction direction, TerminalUi& ui, IInstrumentSources& system,
-                            const DetectedInstrument& instrument) {
+                            const DetectedInstrument& instrument, bool eject,
+                            std::optional<bool>& removed) {
     if (instrument.kind != kInstrumentSerial) {
-        return direction == Direction::kDownload ? DownloadFromAnalyzer(ui, instrument)
-                                                 : UploadToAnalyzer(ui, instrument);
+        return RunOnAnalyzer(direction, ui, system.driveService(), instrument, eject, removed);
+    }
+    if (eject) {
+        ReportFailure("--eject", "ignored: the serial instrument is no drive");
     }
     return direction == Direction::kDownload
                ? DownloadFromSerialInstrument(ui, system.instrument(), GetTempFolderPath())
@@ -109,8 +139,10 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
     uiOptions.progressVerb = direction == Direction::kDownload ? "Downloading" : "Uploading";
     TerminalUi ui(std::move(uiOptions));
 
-    const TransferOutcome outcome =
-        RunWithinMemory(ui, [&] { return RunSequence(direction, ui, system, *instrument); });
+    std::optional<bool> removed;
+    const TransferOutcome outcome = RunWithinMemory(ui, [&] {
+        return RunSequence(direction, ui, system, *instrument, options.eject, removed);
+    });
     // The transfer reports itself when it ends; one that ended before it could (out of memory)
     // is told from its outcome alone.
     TransferReport report;
@@ -125,6 +157,10 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
     if (options.closingJson) {
         std::printf("%s\n", ClosingJson(report).c_str());
         std::fflush(stdout);
+    }
+    // The data is where it was meant to go; the drive that is still in must be told as such.
+    if (removed == false && outcome == TransferOutcome::kDone) {
+        return kExitFailure;
     }
     if (outcome == TransferOutcome::kDone) {
         return kExitSuccess;

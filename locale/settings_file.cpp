@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::u16string_view kSection = u"Settings";
 constexpr std::u16string_view kKey = u"Language";
+constexpr std::u16string_view kMountKey = u"MountAnalyzers";
 constexpr std::u16string_view kFoldersSection = u"Folders";
 // Named after the window program, whichever program reads it.
 constexpr const char* kSettingsFileName = "wayload.ini";
@@ -36,13 +37,32 @@ std::u16string GetLanguageFileName(const std::filesystem::path& settingsFile) {
     return name;
 }
 
-bool SaveLanguageSetting(const std::filesystem::path& settingsFile, std::u16string_view fileName) {
+namespace {
+
+bool SaveSetting(const std::filesystem::path& settingsFile, std::u16string_view key,
+                 std::u16string_view value) {
     if (settingsFile.empty()) {
         return false;
     }
     std::error_code ignored;  // a failure shows in the write that follows
     std::filesystem::create_directories(settingsFile.parent_path(), ignored);
-    return WriteProfileString(settingsFile, kSection, kKey, fileName);
+    return WriteProfileString(settingsFile, kSection, key, value);
+}
+
+}  // namespace
+
+bool SaveLanguageSetting(const std::filesystem::path& settingsFile, std::u16string_view fileName) {
+    return SaveSetting(settingsFile, kKey, fileName);
+}
+
+bool GetMountAnalyzers(const std::filesystem::path& settingsFile) {
+    std::u16string value;
+    ReadProfileString(settingsFile, kSection, kMountKey, u"0", value);
+    return value == u"1";
+}
+
+bool SaveMountAnalyzers(const std::filesystem::path& settingsFile, bool mount) {
+    return SaveSetting(settingsFile, kMountKey, mount ? u"1" : u"0");
 }
 
 std::filesystem::path GetLastFolder(const std::filesystem::path& settingsFile,

@@ -27,6 +27,13 @@ std::u16string GetLanguageFileName(const std::filesystem::path& settingsFile);
 // the user's umask) when missing. False when it could not be written.
 bool SaveLanguageSetting(const std::filesystem::path& settingsFile, std::u16string_view fileName);
 
+// Whether analyzers found plugged in but not mounted are mounted at once (section "Settings", key
+// "MountAnalyzers", "1" or "0"); off when nothing is stored.
+bool GetMountAnalyzers(const std::filesystem::path& settingsFile);
+
+// Stores that choice, keeping the rest of the file. False when it could not be written.
+bool SaveMountAnalyzers(const std::filesystem::path& settingsFile, bool mount);
+
 // The folder last used for files of one kind (section "Folders", the kind as key, such as
 // "rdi"); empty when none is stored.
 std::filesystem::path GetLastFolder(const std::filesystem::path& settingsFile,

@@ -79,9 +79,11 @@ int main(int argc, char** argv) {
     const auto instruments = ChooseInstruments(options.isSet(demo), options.isSet(serial), clock);
     const std::filesystem::path settingsFile = SettingsFilePath();
     QtTransferUi ui(nullptr, clock, settingsFile);
-    TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath());
+    TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath(),
+                                instruments->driveService());
     CWayloadDlg window(instruments->serial(), instruments->drives(), transfers,
-                       LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()});
+                       LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()},
+                       instruments->driveService());
     ui.SetOwner(&window);
     window.Run();
     return 0;

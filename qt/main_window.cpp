@@ -20,10 +20,10 @@
 namespace wl {
 
 CWayloadDlg::CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHooks& transfers,
-                         LanguageSetup languages, QWidget* parent)
+                         LanguageSetup languages, IDriveService* driveService, QWidget* parent)
     : QDialog(parent),
       languages_(languages),
-      controller_(*this, serial, drives, transfers, std::move(languages)),
+      controller_(*this, serial, drives, transfers, std::move(languages), driveService),
       heldEvents_(controller_, [] { return CMyInfoWindow::openCount() > 0; }),
       removals_([this](const DeviceNotice& notice) { heldEvents_.OnDeviceNotice(notice); }),
       pcToInstrument_(new CImageButton(this)),
@@ -209,6 +209,43 @@ void CWayloadDlg::CheckLanguageItem(int firstCommand, int lastCommand, int check
     checkedLanguage_ = checkedCommand;
 }
 
+void CWayloadDlg::InstallOptionsMenu(const std::u16string& caption, const std::u16string& item,
+                                     int command, bool checked) {
+    if (!menuBar_) {
+        return;
+    }
+    optionsMenu_ = menuBar_->addMenu(ToMenuTitle(caption));
+    QAction* action = optionsMenu_->addAction(ToActionText(item));
+    action->setCheckable(true);
+    action->setChecked(checked);
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] {
+        // The controller owns the choice: the mark follows what it decided.
+        if (!controller_.OnOptionCommand(command)) {
+            CheckOptionItem(command, !optionsMenu_->actions().front()->isChecked());
+        }
+    });
+    PlaceControls();
+}
+
+void CWayloadDlg::SetOptionsMenuTexts(const std::u16string& caption, const std::u16string& item) {
+    if (optionsMenu_) {
+        optionsMenu_->setTitle(ToMenuTitle(caption));
+        optionsMenu_->actions().front()->setText(ToActionText(item));
+    }
+}
+
+void CWayloadDlg::CheckOptionItem(int command, bool checked) {
+    if (!optionsMenu_) {
+        return;
+    }
+    for (QAction* action : optionsMenu_->actions()) {
+        if (action->data().toInt() == command) {
+            action->setChecked(checked);
+        }
+    }
+}
+
 void CWayloadDlg::RedrawMenuBar() {
     if (menuBar_) {
         menuBar_->update();
@@ -219,6 +256,7 @@ void CWayloadDlg::DeleteMenuBar() {
     delete menuBar_;
     menuBar_ = nullptr;
     languageMenu_ = nullptr;
+    optionsMenu_ = nullptr;
     checkedLanguage_ = 0;
 }
 

@@ -23,7 +23,8 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
 
   public:
     CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHooks& transfers,
-                LanguageSetup languages, QWidget* parent = nullptr);
+                LanguageSetup languages, IDriveService* driveService = nullptr,
+                QWidget* parent = nullptr);
     ~CWayloadDlg() override;
 
     // Prepares the window (the first-start language question among it) before it is shown.
@@ -37,6 +38,7 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     QLabel& statusLine() { return *statusLine_; }
     QMenuBar* menuBar() const { return menuBar_; }
     QMenu* languageMenu() const { return languageMenu_; }
+    QMenu* optionsMenu() const { return optionsMenu_; }
 
     // The window's port, for the controller.
     bool LoadPicture(PictureButton button, PictureSlot slot, int number) override;
@@ -50,6 +52,10 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
                         const std::vector<LanguageMenuItem>& items) override;
     void SetMenuBarCaption(const std::u16string& caption) override;
     void CheckLanguageItem(int firstCommand, int lastCommand, int checkedCommand) override;
+    void InstallOptionsMenu(const std::u16string& caption, const std::u16string& item, int command,
+                            bool checked) override;
+    void SetOptionsMenuTexts(const std::u16string& caption, const std::u16string& item) override;
+    void CheckOptionItem(int command, bool checked) override;
     void RedrawMenuBar() override;
     void DeleteMenuBar() override;
     void ShowLanguageDialog() override;
@@ -84,6 +90,7 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     QLabel* statusLine_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* languageMenu_ = nullptr;
+    QMenu* optionsMenu_ = nullptr;
     int checkedLanguage_ = 0;  // the command of the marked language; 0 when none is
     bool destroyed_ = false;
     bool transferRunning_ = false;

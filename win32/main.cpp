@@ -132,7 +132,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const auto instruments = ChooseInstruments(options, clock);
     const std::filesystem::path settingsFile = SettingsFilePath();
     Win32TransferUi ui(nullptr, clock, settingsFile);
-    TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath());
+    // The closing message of an analyzer transfer offers to remove the drive safely.
+    TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath(),
+                                instruments->driveService());
     CWayloadDlg window(instruments->serial(), instruments->drives(), transfers,
                        LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()});
     if (!window.Create()) {

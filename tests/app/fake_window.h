@@ -62,6 +62,17 @@ class FakeWindow : public IMainWindowPort {
         problems.push_back(Utf16ToUtf8(text));
         calls.push_back("problem");
     }
+    void InstallOptionsMenu(const std::u16string& caption, const std::u16string& item, int command,
+                            bool checked) override {
+        calls.push_back("options menu " + Utf16ToUtf8(caption) + ": " + Utf16ToUtf8(item) + "=" +
+                        std::to_string(command) + (checked ? "*" : ""));
+    }
+    void SetOptionsMenuTexts(const std::u16string& caption, const std::u16string& item) override {
+        calls.push_back("options texts " + Utf16ToUtf8(caption) + ": " + Utf16ToUtf8(item));
+    }
+    void CheckOptionItem(int command, bool checked) override {
+        calls.push_back("check option " + std::to_string(command) + (checked ? " on" : " off"));
+    }
     void StartTimer(uint32_t periodMs) override {
         calls.push_back("timer " + std::to_string(periodMs));
     }

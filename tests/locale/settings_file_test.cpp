@@ -125,5 +125,23 @@ TEST_F(LanguageSettingTest, KeepsTheLastFolderOfEachKindOfFile) {
     EXPECT_EQ(GetLastFolder(settings_, u"rdi"), std::filesystem::path("/media/op/stick"));
 }
 
+// Mounting analyzers when plugged in: off until chosen, kept beside the language.
+TEST_F(LanguageSettingTest, KeepsWhetherAnalyzersAreMountedWhenPluggedIn) {
+    EXPECT_FALSE(GetMountAnalyzers(settings_));  // no file
+    for (const char* content : {"[Settings]\nMountAnalyzers=\n", "[Settings]\nMountAnalyzers=yes\n",
+                                "[Other]\nMountAnalyzers=1\n"}) {
+        test::WriteFile(settings_, content);
+        EXPECT_FALSE(GetMountAnalyzers(settings_)) << content;
+    }
+    test::WriteFile(settings_, "[Settings]\nLanguage=deu.lng\n");
+    ASSERT_TRUE(SaveMountAnalyzers(settings_, true));
+    EXPECT_TRUE(GetMountAnalyzers(settings_));
+    EXPECT_EQ(test::ReadFile(settings_), "[Settings]\nLanguage=deu.lng\nMountAnalyzers=1\n");
+    ASSERT_TRUE(SaveMountAnalyzers(settings_, false));
+    EXPECT_FALSE(GetMountAnalyzers(settings_));
+    EXPECT_EQ(GetLanguageFileName(settings_), u"deu.lng");
+    EXPECT_FALSE(SaveMountAnalyzers({}, true));
+}
+
 }  // namespace
 }  // namespace wl
