@@ -1,5 +1,9 @@
+# shellcheck shell=bash
 # Sourced by udisks_service.sh: wayload-cli on an analyzer that nobody mounted, as the operator
 # `$as` (empty: root) runs it. Each check prints what it saw and answers with its status.
+
+# wayload-cli's path: set by the script that sources this file.
+cli=${cli:?}
 
 # Runs wayload-cli as that user.
 cli_as() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by udisks_service.sh: the system bus and udevd brought up where they are not running,
 # and taken down again afterwards, with the services our bus started (UDisks2, polkit), so that
 # a machine found without them is left as it was found.

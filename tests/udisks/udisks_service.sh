@@ -23,7 +23,9 @@ command -v dbus-daemon >/dev/null || skip "dbus is not installed"
 command -v mkfs.ext4 >/dev/null || skip "mkfs.ext4 is not installed"
 losetup -f >/dev/null 2>&1 || skip "no free loop device"
 
+# shellcheck source=tests/udisks/system_services.sh
 . "$here/system_services.sh"
+# shellcheck source=tests/udisks/cli_checks.sh
 . "$here/cli_checks.sh"
 
 rule_target=/etc/polkit-1/rules.d/50-wayload-operators.rules
