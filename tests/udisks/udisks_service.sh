@@ -63,6 +63,20 @@ attach_analyzer() {
     losetup -f --show "$image"
 }
 
+# wayload-cli finds the first analyzer there is: one of another test on this machine (a loop
+# image labelled like an analyzer) would be taken for ours. Waits a while for them to go.
+# Given a label, that analyzer (our own, attached already) is not counted.
+other_analyzers() { lsblk -rno LABEL 2>/dev/null | grep -E '^TK[ABC]_' | grep -vx "${1:-}"; }
+alone_with_our_analyzers() {
+    for _ in $(seq 120); do
+        [ -z "$(other_analyzers "${1:-}")" ] && return 0
+        sleep 0.5
+    done
+    echo "== wayload-cli's part is skipped: other analyzers are attached:" \
+        "$(other_analyzers "${1:-}" | tr '\n' ' ')"
+    return 1
+}
+
 failures=0
 step() {
     echo "== $1"
@@ -81,11 +95,13 @@ chmod 755 "$work"
 step "the service as root: found, mounted, removed; busy; gone" \
     "$service_test" --gtest_filter='UdisksService.*'
 mkdir -p "$work/root"
-loop=$(attach_analyzer TKB_0001 "$work/root.img") && loops+=("$loop") && udevadm settle
-step "wayload-cli as root: detect, download --eject, upload --eject" \
-    check_cli_round_trip "" "$loop" TKB_0001 "$work/root.img" "$work/root"
-step "wayload-cli as root: a busy drive" check_cli_busy "$loop" "$work/root"
-step "wayload-cli as root: the loop deleted" check_cli_gone "$loop" "$work/root"
+if alone_with_our_analyzers; then
+    loop=$(attach_analyzer TKB_0001 "$work/root.img") && loops+=("$loop") && udevadm settle
+    step "wayload-cli as root: detect, download --eject, upload --eject" \
+        check_cli_round_trip "" "$loop" TKB_0001 "$work/root.img" "$work/root"
+    step "wayload-cli as root: a busy drive" check_cli_busy "$loop" "$work/root"
+    step "wayload-cli as root: the loop deleted" check_cli_gone "$loop" "$work/root"
+fi
 
 # As an operator: refused without the polkit rule, granted with it.
 if [ -e "$rule_target" ]; then
@@ -130,18 +146,22 @@ eject_as_operator() {
 
 step "refused without the rule: mount" as_operator refused
 step "refused without the rule: removal of root's mount" mounted_by_root as_operator refused
-step "wayload-cli refused without the rule: download" \
-    check_cli_refused "$operator" "$work/operator"
-step "wayload-cli refused without the rule: eject of root's mount" \
-    mounted_by_root eject_as_operator refused
+if alone_with_our_analyzers TKB_0002; then
+    step "wayload-cli refused without the rule: download" \
+        check_cli_refused "$operator" "$work/operator"
+    step "wayload-cli refused without the rule: eject of root's mount" \
+        mounted_by_root eject_as_operator refused
+fi
 install -m 644 "$polkit_rule" "$rule_target" && installed_rule=1
 # polkitd watches its rules folder; give it the moment it takes to read the new rule.
 sleep 1
 step "granted by the rule: mount and removal" as_operator granted
 step "granted by the rule: removal of root's mount" mounted_by_root as_operator granted
-step "wayload-cli granted by the rule: detect, download --eject, upload --eject" \
-    check_cli_round_trip "$operator" "$loop" TKB_0002 "$work/operator.img" "$work/operator"
-step "wayload-cli granted by the rule: eject of root's mount" \
-    mounted_by_root eject_as_operator granted
+if alone_with_our_analyzers TKB_0002; then
+    step "wayload-cli granted by the rule: detect, download --eject, upload --eject" \
+        check_cli_round_trip "$operator" "$loop" TKB_0002 "$work/operator.img" "$work/operator"
+    step "wayload-cli granted by the rule: eject of root's mount" \
+        mounted_by_root eject_as_operator granted
+fi
 
 [ "$failures" = 0 ]
