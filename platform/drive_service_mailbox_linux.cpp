@@ -58,15 +58,14 @@ void DriveServiceMailbox::Stop() {
 }
 
 void DriveServiceMailbox::DrainWake() {
-    uint64_t count = 0;
-    while (::read(wakeFd_, &count, sizeof count) > 0) {
-    }
+    eventfd_t count = 0;
+    // Non-blocking: reads the whole count at once, or nothing when there was no wake-up.
+    eventfd_read(wakeFd_, &count);
 }
 
 void DriveServiceMailbox::Wake() {
-    const uint64_t one = 1;
     // A full counter still wakes the worker, so a failed write loses nothing.
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    eventfd_write(wakeFd_, 1);
 }
 
 bool DriveServiceMailbox::Stopping() {

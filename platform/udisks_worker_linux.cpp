@@ -53,8 +53,10 @@ void UdisksWorker::Run() {
         }
         pollfd fds[2] = {{mailbox_->WakeFd(), POLLIN, 0}, {-1, 0, 0}};
         if (bus_ != nullptr) {
+            // A broken connection gives errors here; the next sd_bus_process() drops it.
+            const int events = sd_bus_get_events(bus_);
             fds[1].fd = sd_bus_get_fd(bus_);
-            fds[1].events = static_cast<short>(sd_bus_get_events(bus_));
+            fds[1].events = static_cast<short>(events > 0 ? events : 0);
         }
         ::poll(fds, 2, PollTimeoutMs());
     }
@@ -71,9 +73,6 @@ bool UdisksWorker::ProcessBus() {
         }
         if (result == 0) {
             return true;
-        }
-        if (bus_ == nullptr) {
-            return false;
         }
     }
 }
