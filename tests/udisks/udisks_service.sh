@@ -23,6 +23,11 @@ command -v dbus-daemon >/dev/null || skip "dbus is not installed"
 command -v mkfs.ext4 >/dev/null || skip "mkfs.ext4 is not installed"
 losetup -f >/dev/null 2>&1 || skip "no free loop device"
 
+# One run at a time on this machine, also from other build trees: a run that found the bus
+# running would lose it (and UDisks2) when the run that started it ends.
+exec 9>/run/lock/wayload-udisks-test.lock
+flock -w 240 9 || skip "another run of this test kept the machine's drive services for 4 minutes"
+
 # shellcheck source=tests/udisks/system_services.sh
 . "$here/system_services.sh"
 # shellcheck source=tests/udisks/cli_checks.sh
