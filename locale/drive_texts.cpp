@@ -16,8 +16,11 @@ DriveTexts::DriveTexts() : CStrSection(u"Drives") {
     AddString(u"RemovalFailedFmt", RemovalFailedFmt,
               u"The analyzer %s could not be removed safely.");
     AddString(u"DriveBusyFmt", DriveBusyFmt,
-              u"The analyzer %s is in use and cannot be removed safely. Close what uses it, "
-              u"then try again.");
+              u"The analyzer %s is in use and cannot be removed safely.");
+    AddString(u"CloseWhatUsesIt", CloseWhatUsesIt, u"Close what uses it, then try again.");
+    AddString(u"TryAgainQuestion", TryAgainQuestion,
+              u"Close what uses it, then answer Yes to try again. No leaves the analyzer "
+              u"mounted: do not unplug it yet.");
     AddString(u"DriveGone", DriveGone,
               u"The analyzer is gone: it was unplugged or removed already.");
     AddString(u"NotAllowed", NotAllowed,

@@ -24,6 +24,8 @@ class DriveTexts : public CStrSection {
     std::u16string CanUnplugNow;
     std::u16string RemovalFailedFmt;
     std::u16string DriveBusyFmt;
+    std::u16string CloseWhatUsesIt;
+    std::u16string TryAgainQuestion;
     std::u16string DriveGone;
     // Refusals of the service, and the remedy for an operator who is not allowed.
     std::u16string NotAllowed;

@@ -53,6 +53,9 @@ std::u16string DriveFailureReason(const AwaitedAnswer& answer, uint32_t limitMs,
                 reason = Format(texts.ServiceUnavailableFmt, {Utf8ToUtf16(result.detail)});
                 break;
             case DriveRequestOutcome::kBusy:
+                reason = Utf8ToUtf16(result.detail);
+                reason += (reason.empty() ? u"" : u"\r\n") + texts.CloseWhatUsesIt;
+                break;
             case DriveRequestOutcome::kFailed:
             case DriveRequestOutcome::kDone:
                 reason = Utf8ToUtf16(result.detail);

@@ -9,21 +9,32 @@
 namespace wl {
 
 bool RemoveAnalyzerSafely(ITransferUi& ui, IDriveService& service, const RemovalTarget& target,
-                          const std::u16string& shownName) {
+                          const std::u16string& shownName, bool askToRetry) {
     const DriveTexts& texts = DriveTextTable();
-    const AwaitedAnswer answer = AwaitDriveRequest(ui, service, service.StartRemoval(target),
-                                                   texts.RemovingSafely, kRemovalLimitMs);
-    if (!answer.timedOut && answer.result.outcome == DriveRequestOutcome::kDone) {
-        ShowClosing(ui, texts.CanUnplugNow, MessageIcon::kInformation);
-        return true;
+    for (;;) {
+        const AwaitedAnswer answer = AwaitDriveRequest(ui, service, service.StartRemoval(target),
+                                                       texts.RemovingSafely, kRemovalLimitMs);
+        if (!answer.timedOut && answer.result.outcome == DriveRequestOutcome::kDone) {
+            ShowClosing(ui, texts.CanUnplugNow, MessageIcon::kInformation);
+            return true;
+        }
+        const bool busy = !answer.timedOut && answer.result.outcome == DriveRequestOutcome::kBusy;
+        const std::u16string whatFailed = busy ? Format(texts.DriveBusyFmt, {shownName})
+                                               : Format(texts.RemovalFailedFmt, {shownName});
+        if (busy && askToRetry) {
+            std::u16string question = whatFailed;
+            if (!answer.result.detail.empty()) {
+                question += u"\r\n" + Utf8ToUtf16(answer.result.detail);
+            }
+            if (AskYesNo(ui, question + u"\r\n" + texts.TryAgainQuestion)) {
+                continue;
+            }
+            return false;
+        }
+        ShowDriveFailure(ui, whatFailed, shownName,
+                         DriveFailureReason(answer, kRemovalLimitMs, true));
+        return false;
     }
-    const std::u16string whatFailed =
-        answer.result.outcome == DriveRequestOutcome::kBusy && !answer.timedOut
-            ? Format(texts.DriveBusyFmt, {shownName})
-            : Format(texts.RemovalFailedFmt, {shownName});
-    const std::u16string reason = DriveFailureReason(answer, kRemovalLimitMs, true);
-    ShowDriveFailure(ui, whatFailed, shownName, reason);
-    return false;
 }
 
 std::filesystem::path AnalyzerMountPoint(const DetectedInstrument& analyzer) {
@@ -59,7 +70,7 @@ MessageAnswer SafeRemovalOffer::ShowMessage(const Message& message) {
     offer.icon = MessageIcon::kQuestion;
     offer.buttons = MessageButtons::kYesNo;
     if (inner().ShowMessage(offer) == MessageAnswer::kYes) {
-        removed_ = RemoveAnalyzerSafely(inner(), *service_, target, shownName);
+        removed_ = RemoveAnalyzerSafely(inner(), *service_, target, shownName, true);
     }
     return MessageAnswer::kOk;
 }

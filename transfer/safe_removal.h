@@ -12,9 +12,11 @@
 namespace wl {
 
 // Removes the drive safely, with a strip while the service works, and tells in one message how it
-// went: "The analyzer can be unplugged now." or why not. True when it can be unplugged.
+// went: "The analyzer can be unplugged now." or why not. A drive in use is tried again for as long
+// as the operator answers Yes, where `askToRetry` (the window; a script answering every question
+// Yes would never end). True when it can be unplugged.
 bool RemoveAnalyzerSafely(ITransferUi& ui, IDriveService& service, const RemovalTarget& target,
-                          const std::u16string& shownName);
+                          const std::u16string& shownName, bool askToRetry = false);
 
 // The mount point of an analyzer's drive, as a removal names it.
 std::filesystem::path AnalyzerMountPoint(const DetectedInstrument& analyzer);

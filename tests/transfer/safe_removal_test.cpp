@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "common/format.h"
 #include "common/utf16.h"
 #include "locale/drive_texts.h"
@@ -157,7 +159,7 @@ TEST(SafeRemovalTest, ARemovalThatFailsSaysWhyAndThatTheDriveMustStay) {
     const Case cases[] = {
         {{{DriveRequestOutcome::kBusy, {}, "target is busy; held by less (pid 42)", false}},
          U8(Format(texts.DriveBusyFmt, {root})) + "\r\ntarget is busy; held by less (pid 42)\r\n" +
-             stay},
+             U8(texts.CloseWhatUsesIt) + "\r\n" + stay},
         {{{DriveRequestOutcome::kGone, {}, "No such object", false}},
          failed + "\r\n" + U8(texts.DriveGone)},
         {{{DriveRequestOutcome::kNotAuthorized, {}, "Not authorized", false}},
@@ -188,6 +190,40 @@ TEST(SafeRemovalTest, ARemovalThatFailsSaysWhyAndThatTheDriveMustStay) {
         EXPECT_EQ(told.line.find(u"\r\n"), std::u16string::npos) << c.text;
         EXPECT_EQ(told.line.rfind(PathToUtf16(t.drive) + u": ", 0), 0u) << U8(told.line);
         EXPECT_EQ(t.removed, false) << c.text;
+    }
+}
+
+// The window asks again while the drive is in use; a script is told once (its --yes would retry
+// forever).
+TEST(SafeRemovalTest, ADriveInUseIsTriedAgainInTheWindowForAsLongAsTheOperatorSaysYes) {
+    const test::FakeDriveService::Scripted busy{
+        {DriveRequestOutcome::kBusy, {}, "target is busy; held by less (pid 42)", false}};
+    const DriveTexts& texts = DriveTextTable();
+    struct Case {
+        std::deque<MessageAnswer> answers;  // the offer's, then the retries'
+        std::deque<test::FakeDriveService::Scripted> script;
+        size_t removals;
+        bool removed;
+    };
+    const Case cases[] = {
+        {{MessageAnswer::kYes, MessageAnswer::kYes}, {busy}, 2, true},
+        {{MessageAnswer::kYes, MessageAnswer::kYes, MessageAnswer::kNo}, {busy, busy}, 2, false},
+    };
+    for (const Case& c : cases) {
+        Scene t;
+        t.ui.answers = c.answers;
+        t.service.script = c.script;
+        t.Download(RemovalOffer::kAsk, &t.service);
+        EXPECT_EQ(t.service.requests.size(), c.removals);
+        EXPECT_EQ(t.removed, c.removed);
+        const Message& retry = t.ui.shown[1].message;
+        EXPECT_EQ(retry.buttons, MessageButtons::kYesNo);
+        EXPECT_EQ(U8(retry.text), U8(Format(texts.DriveBusyFmt, {PathToUtf16(t.drive)})) +
+                                      "\r\ntarget is busy; held by less (pid 42)\r\n" +
+                                      U8(texts.TryAgainQuestion));
+        // Done at last, or left as it is after a No: no error box follows the question.
+        EXPECT_EQ(t.ui.shown.back().message.icon,
+                  c.removed ? MessageIcon::kInformation : MessageIcon::kQuestion);
     }
 }
 
