@@ -26,9 +26,15 @@ bring_up_system_services() {
     started=$(now_ms)
     if ! bus_answers; then
         [ -d /run/dbus ] || { mkdir -p /run/dbus && created_run_dbus=1; }
-        # Left by a bus that no longer answers, they would keep a new one from starting.
-        rm -f /run/dbus/pid /run/dbus/system_bus_socket
-        started_bus=$(dbus-daemon --system --fork --print-pid) || return 1
+        # Left by a bus that is gone, they would keep a new one from starting.
+        if [ -e /run/dbus/pid ] && ! kill -0 "$(cat /run/dbus/pid)" 2>/dev/null; then
+            rm -f /run/dbus/pid /run/dbus/system_bus_socket
+        fi
+        if ! started_bus=$(dbus-daemon --system --fork --print-pid 2>/dev/null); then
+            # Someone else on this machine started one a moment before: take theirs.
+            started_bus=
+            bus_answers || return 1
+        fi
     fi
     if ! udevadm control --ping -t 1 >/dev/null 2>&1; then
         /lib/systemd/systemd-udevd >/dev/null 2>&1 &
