@@ -5,6 +5,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <thread>
 
 #include "platform/mount_holders_linux.h"
@@ -78,15 +79,21 @@ void UdisksWorker::StartFlush(Removal& removal) {
     removal.stage = RemovalStage::kFlushing;
     // syncfs waits for the device, which may be slow: on a thread of its own, so that the worker
     // keeps answering (and can stop) meanwhile. Its failure is left to the unmount to report.
-    std::thread([mailbox = mailbox_, ticket = removal.request.ticket,
-                 mountPoint = removal.mountPoint] {
+    auto flush = [mailbox = mailbox_, ticket = removal.request.ticket,
+                  mountPoint = removal.mountPoint] {
         const int fd = ::open(mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             ::syncfs(fd);
             ::close(fd);
         }
         mailbox->FlushFinished(ticket);
-    }).detach();
+    };
+    try {
+        std::thread(flush).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: flushed here, the worker waiting meanwhile.
+        flush();
+    }
 }
 
 void UdisksWorker::OnFlushesFinished() {
