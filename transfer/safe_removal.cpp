@@ -38,7 +38,12 @@ bool RemoveAnalyzerSafely(ITransferUi& ui, IDriveService& service, const Removal
 }
 
 std::filesystem::path AnalyzerMountPoint(const DetectedInstrument& analyzer) {
-    return analyzer.volume ? analyzer.volume->root : analyzer.drivePath;
+    if (analyzer.volume) {
+        return analyzer.volume->root;
+    }
+    // The TKA analyzer's folder lies one level below its drive's root.
+    return analyzer.kind == kInstrumentAnalyzerTKA ? analyzer.drivePath.parent_path()
+                                                   : analyzer.drivePath;
 }
 
 SafeRemovalOffer::SafeRemovalOffer(ITransferUi& ui, IDriveService* service,
