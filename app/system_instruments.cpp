@@ -9,6 +9,7 @@ SystemInstruments::SystemInstruments(const SerialSettings& settings, Clock& cloc
     : driver_(MakeDriver(settings)),
       instrument_(*driver_, clock, ProgramTrace()),
       serial_(instrument_),
-      drives_(MakeSystemDriveLister()) {}
+      drives_(MakeSystemDriveLister()),
+      driveService_(MakeSystemDriveService()) {}
 
 }  // namespace wl

@@ -21,12 +21,14 @@ class SystemInstruments : public IInstrumentSources {
     CT7300Instrument& instrument() override { return instrument_; }
     ISerialLink& serial() override { return serial_; }
     IDriveLister& drives() override { return *drives_; }
+    IDriveService* driveService() override { return driveService_.get(); }
 
   private:
     std::unique_ptr<IFtdiDriver> driver_;
     CT7300Instrument instrument_;
     T7300SerialProbe serial_;
     std::unique_ptr<IDriveLister> drives_;
+    std::unique_ptr<IDriveService> driveService_;
 };
 
 }  // namespace wl

@@ -20,6 +20,15 @@ class NoSerialLink : public ISerialLink {
     void Disconnect() override {}
 };
 
+void WaitForFirstAnswer(IDriveService& service) {
+    Clock& clock = ProgramClock();
+    const uint32_t start = clock.TickCount();
+    while (service.Status().state == DriveServiceState::kStarting &&
+           clock.TickCount() - start < kServiceStartLimitMs) {
+        clock.Sleep(20);
+    }
+}
+
 bool Detect(ISerialProbe& serial, IInstrumentSources& sources, DetectedInstrument& found) {
     IDriveService* service = sources.driveService();
     if (DetectInstrument(serial, sources.drives(), found, service)) {
@@ -28,12 +37,7 @@ bool Detect(ISerialProbe& serial, IInstrumentSources& sources, DetectedInstrumen
     if (service == nullptr || !service->CanMount()) {
         return false;
     }
-    Clock& clock = ProgramClock();
-    const uint32_t start = clock.TickCount();
-    while (service->Status().state == DriveServiceState::kStarting &&
-           clock.TickCount() - start < kServiceStartLimitMs) {
-        clock.Sleep(20);
-    }
+    WaitForFirstAnswer(*service);
     return DetectInstrument(serial, sources.drives(), found, service);
 }
 
@@ -91,6 +95,8 @@ std::string WhyNotRemovable(IDriveService* service, const std::filesystem::path&
     if (service == nullptr) {
         return "this analyzer is no drive the desktop's drive service could remove";
     }
+    // Found in the mount table, the analyzer may be known before the service first answered.
+    WaitForFirstAnswer(*service);
     const DriveServiceStatus status = service->Status();
     if (status.state == DriveServiceState::kUnavailable) {
         return "the desktop's drive service (UDisks2) cannot be reached: " + status.reason;

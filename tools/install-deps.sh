@@ -13,6 +13,9 @@ apt-get update -qq
 # qemu-system-x86, linux-image-amd64, busybox-static, cpio and kmod: the serial link is tested
 # against the kernel's own ftdi_sio in Debian's kernel under QEMU, booted from an initramfs made
 # with busybox (tests/kernel/).
+# libsystemd-dev: the drive service talks to UDisks2 over the system bus through sd-bus.
+# udisks2, dbus, udev and polkitd: the drive service is tested against the real UDisks2, with the
+# system bus, udevd and polkit brought up by the test where CI runs none (tests/udisks/).
 apt-get install -y -qq --no-install-recommends \
     ca-certificates cmake ninja-build g++ pkg-config \
     zlib1g-dev libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libftdi1-dev libblkid-dev \
@@ -21,4 +24,5 @@ apt-get install -y -qq --no-install-recommends \
     fonts-dejavu-core \
     xvfb xauth xdotool x11-utils openbox twm clang libclang-rt-14-dev e2fsprogs mount \
     dpkg-dev file desktop-file-utils appstream man-db \
-    qemu-system-x86 linux-image-amd64 busybox-static cpio kmod >/dev/null
+    qemu-system-x86 linux-image-amd64 busybox-static cpio kmod \
+    libsystemd-dev udisks2 dbus udev polkitd >/dev/null
