@@ -1,5 +1,6 @@
 #include "app/instrument_detection.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,10 @@ std::vector<ServiceVolume> UnmountedAnalyzers(const std::vector<ServiceVolume>& 
             found.push_back(volume);
         }
     }
+    // By device, as mounted drives go by mount point: the same one is taken on every tick,
+    // whatever order the service lists them in.
+    std::sort(found.begin(), found.end(),
+              [](const ServiceVolume& a, const ServiceVolume& b) { return a.device < b.device; });
     return found;
 }
 

@@ -57,7 +57,7 @@ std::u16string ConverterRefusalText(const ConverterRefusal& refusal);
 bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstrument& state,
                       IDriveService* driveService = nullptr);
 
-// The analyzer file systems of a service's snapshot that nobody mounted, in the service's order.
+// The analyzer file systems of a service's snapshot that nobody mounted, by device.
 std::vector<ServiceVolume> UnmountedAnalyzers(const std::vector<ServiceVolume>& volumes);
 
 }  // namespace wl

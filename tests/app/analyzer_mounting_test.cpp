@@ -73,6 +73,14 @@ TEST_F(AnalyzerMountingTest, AnAnalyzerNobodyMountedIsFoundAndItsTransferMountsI
     EXPECT_EQ(c.instrument().unmountedVolumeId, "/udisks/sdb1");
     // The option is off until chosen: the tick itself mounts nothing.
     EXPECT_TRUE(service.requests.empty());
+    // Of two, the first device is taken, whatever order the service lists them in.
+    service.volumes[1].device = "/dev/sdb1";
+    service.volumes.push_back(test::FakeDriveService::Volume("/udisks/sda1", "TKB_0001"));
+    service.volumes.back().device = "/dev/sda1";
+    c.OnTimer();
+    EXPECT_EQ(c.instrument().unmountedLabel, "TKB_0001");
+    service.volumes.pop_back();
+    c.OnTimer();
     c.OnI2PC();
     ASSERT_EQ(transfers.downloads.size(), 1u);
     EXPECT_EQ(transfers.downloads[0].unmountedLabel, "TKB_0417");
