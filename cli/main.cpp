@@ -127,7 +127,7 @@ int Run(const std::vector<std::string>& arguments) {
         command
             ->add_flag("--eject", eject,
                        "Remove the analyzer's drive safely after the transfer (flushed, unmounted "
-                       "and powered off through UDisks2), so that it can be unplugged")
+                       "and powered off), so that it can be unplugged")
             ->group("Instrument");
     };
     addEject(download);
@@ -142,8 +142,8 @@ int Run(const std::vector<std::string>& arguments) {
 
     CLI::App* ejectCommand = app.add_subcommand(
         "eject",
-        "Remove the analyzer found safely (flushed, unmounted and powered off through "
-        "UDisks2), so that it can be unplugged.");
+        "Remove the analyzer found safely (flushed, unmounted and powered off), so that it can be "
+        "unplugged.");
     AddInstrumentFlags(*ejectCommand, flags, kAnalyzerFlags);
 
     // A word that is no command is left over rather than refused, so that it can be named.
