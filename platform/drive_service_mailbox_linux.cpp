@@ -91,15 +91,15 @@ void DriveServiceMailbox::Answer(uint64_t ticket, DriveRequestResult result) {
     answers_[ticket] = std::move(result);
 }
 
-void DriveServiceMailbox::FlushFinished(uint64_t ticket) {
+void DriveServiceMailbox::FlushFinished(uint64_t ticket, int error) {
     {
         std::lock_guard lock(mutex_);
-        finishedFlushes_.push_back(ticket);
+        finishedFlushes_.push_back({ticket, error});
     }
     Wake();
 }
 
-std::vector<uint64_t> DriveServiceMailbox::TakeFinishedFlushes() {
+std::vector<DriveServiceMailbox::FinishedFlush> DriveServiceMailbox::TakeFinishedFlushes() {
     std::lock_guard lock(mutex_);
     return std::exchange(finishedFlushes_, {});
 }

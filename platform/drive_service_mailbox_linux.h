@@ -46,9 +46,14 @@ class DriveServiceMailbox {
     std::vector<DriveRequest> TakeRequests();
     void Publish(DriveServiceStatus status, std::vector<ServiceVolume> volumes);
     void Answer(uint64_t ticket, DriveRequestResult result);
-    // Flushes of the file system that finished (on their own threads), by ticket.
-    void FlushFinished(uint64_t ticket);
-    std::vector<uint64_t> TakeFinishedFlushes();
+    // Flushes of the file system that finished (on their own threads), by ticket, with the
+    // system's error number when the flush failed (0 when it did not).
+    struct FinishedFlush {
+        uint64_t ticket;
+        int error;
+    };
+    void FlushFinished(uint64_t ticket, int error);
+    std::vector<FinishedFlush> TakeFinishedFlushes();
 
   private:
     std::mutex mutex_;
@@ -59,7 +64,7 @@ class DriveServiceMailbox {
     std::vector<ServiceVolume> volumes_;
     std::deque<DriveRequest> requests_;
     std::map<uint64_t, DriveRequestResult> answers_;
-    std::vector<uint64_t> finishedFlushes_;
+    std::vector<FinishedFlush> finishedFlushes_;
 };
 
 }  // namespace wl

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <system_error>
 #include <thread>
@@ -78,15 +79,20 @@ void UdisksWorker::ResolveRemoval(Removal& removal) {
 void UdisksWorker::StartFlush(Removal& removal) {
     removal.stage = RemovalStage::kFlushing;
     // syncfs waits for the device, which may be slow: on a thread of its own, so that the worker
-    // keeps answering (and can stop) meanwhile. Its failure is left to the unmount to report.
+    // keeps answering (and can stop) meanwhile. A mount point that cannot be opened is left to
+    // the unmount to report; a flush that fails is told, since the unmount would not say that
+    // what was written never reached the drive.
     auto flush = [mailbox = mailbox_, ticket = removal.request.ticket,
-                  mountPoint = removal.mountPoint] {
+                  mountPoint = removal.mountPoint, flushFileSystem = timings_.flushFileSystem] {
+        int error = 0;
         const int fd = ::open(mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
-            ::syncfs(fd);
+            if (flushFileSystem(fd) != 0) {
+                error = errno;
+            }
             ::close(fd);
         }
-        mailbox->FlushFinished(ticket);
+        mailbox->FlushFinished(ticket, error);
     };
     try {
         std::thread(flush).detach();
@@ -97,9 +103,15 @@ void UdisksWorker::StartFlush(Removal& removal) {
 }
 
 void UdisksWorker::OnFlushesFinished() {
-    for (uint64_t ticket : mailbox_->TakeFinishedFlushes()) {
+    for (const auto& [ticket, error] : mailbox_->TakeFinishedFlushes()) {
         const auto removal = removals_.find(ticket);
         if (removal == removals_.end()) {
+            continue;
+        }
+        if (error != 0) {
+            Finish(ticket, Outcome(DriveRequestOutcome::kFailed,
+                                   "what was written could not be flushed to the drive: " +
+                                       std::system_category().message(error)));
             continue;
         }
         if (bus_ == nullptr) {

@@ -4,6 +4,7 @@
 // each, without ever waiting on the bus (poll over the bus and the mailbox's eventfd).
 
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,9 @@ struct UdisksTimings {
     uint64_t mountTimeoutUsec = 5 * 60'000'000ull;
     // Unmounting writes what the cache still holds; powering off waits for the drive to settle.
     uint64_t removalStepTimeoutUsec = 2 * 60'000'000ull;
+    // Writes what the system holds for a file system to its device (syncfs); the tests make it
+    // fail as a dying stick does.
+    int (*flushFileSystem)(int fd) = ::syncfs;
 };
 
 class UdisksWorker {

@@ -12,8 +12,9 @@
 
 namespace wl {
 
-// How long a mount may take: a polkit agent may be asking the operator for a password.
-inline constexpr uint32_t kMountLimitMs = 120'000;
+// How long a mount may take: a polkit agent may be asking the operator for a password. A little
+// longer than UDisks2's own limit on the call, so that its answer is the one told.
+inline constexpr uint32_t kMountLimitMs = 310'000;
 // How long a safe removal may take: what the system still holds for a slow stick is written first.
 inline constexpr uint32_t kRemovalLimitMs = 600'000;
 

@@ -284,7 +284,8 @@ TEST(AnalyzerMountTest, AMountThatFailsIsToldAndNothingIsTransferred) {
          failed + "\r\n" + U8(texts.NotAllowed) + "\r\n" + U8(texts.NotAllowedRemedy)},
         {{{DriveRequestOutcome::kFailed, {}, "wrong fs type", false}},
          failed + "\r\nwrong fs type"},
-        {{{}, 0, true}, failed + "\r\n" + U8(Format(texts.NoAnswerFmt, {120}))},
+        {{{}, 0, true},
+         failed + "\r\n" + U8(Format(texts.NoAnswerFmt, {static_cast<int>(kMountLimitMs / 1000)}))},
     };
     for (const Case& c : cases) {
         UnmountedScene t;

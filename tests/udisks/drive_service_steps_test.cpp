@@ -3,9 +3,12 @@
 // file system mounted already, and a service that never answers.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 #include "platform/udisks_drive_service_linux.h"
 #include "tests/support/temp_folder.h"
@@ -168,6 +171,28 @@ TEST_F(DriveServiceSteps, ABusyUnmountNamesWhatHoldsTheDriveAndGoesNoFurther) {
     EXPECT_EQ(busy->detail, "Error unmounting /dev/sdz1: target is busy; held by sleep (pid " +
                                 std::to_string(holder) + ")");
     EXPECT_EQ(fake_->Calls(), std::vector<std::string>{"Unmount"});
+}
+
+// What the system still held never reached the drive: unplugging would lose it, so nothing is
+// unmounted and nothing claimed.
+TEST_F(DriveServiceSteps, AFlushThatFailsIsToldAndTheDriveIsLeftMounted) {
+    FakeUdisksSetup setup;
+    setup.mountPoint = MountPoint();
+    setup.canPowerOff = true;
+    UdisksTimings failingFlush;
+    failingFlush.flushFileSystem = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    Serve(setup, failingFlush);
+    const std::optional<DriveRequestResult> answer =
+        test::AnswerTo(*service_, service_->StartRemoval({MountPoint(), {}}));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->outcome, DriveRequestOutcome::kFailed);
+    EXPECT_EQ(answer->detail, "what was written could not be flushed to the drive: " +
+                                  std::system_category().message(EIO));
+    EXPECT_FALSE(answer->poweredOff);
+    EXPECT_EQ(fake_->Calls(), std::vector<std::string>{});
 }
 
 TEST_F(DriveServiceSteps, AFileSystemNotMountedIsOnlyPoweredOffAndAnUnknownOneIsGone) {
