@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -23,6 +24,7 @@
 #include "qt/qt_text.h"
 #include "tests/app/fake_mounts.h"
 #include "tests/qt/grab_folder.h"
+#include "tests/support/fake_drive_service.h"
 #include "tests/support/temp_folder.h"
 
 namespace wl {
@@ -372,6 +374,41 @@ TEST_F(MainWindowTest, TheStatusLineSaysAConverterThatCannotBeOpened) {
         serial.refusal = ConverterRefusal{"/dev/ttyUSB0", RefusalCause::NotAllowed, EACCES};
         window.reset();
     }
+}
+
+// With a drive service that mounts, the menu bar holds the option beside the language menu: a
+// check item that follows the choice, kept in the settings, and an analyzer nobody mounted is
+// found. Without one there is no such menu.
+TEST_F(MainWindowTest, OffersToMountAnalyzersWhereTheDriveServiceMounts) {
+    EXPECT_EQ(ShownWindow().optionsMenu(), nullptr);
+    window.reset();
+
+    test::FakeDriveService service;
+    service.volumes = {test::FakeDriveService::Volume("/udisks/sdb1", "TKB_0417")};
+    ASSERT_TRUE(SaveLanguageSetting(settings, u"eng.lng"));
+    CWayloadDlg w(serial, drives, transfers, LanguageSetup{folder / "languages", settings, {}},
+                  &service);
+    w.Initialise();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_NE(w.optionsMenu(), nullptr);
+    EXPECT_EQ(w.menuBar()->actions().at(1)->text(), "&Options");
+    QAction* mount = w.optionsMenu()->actions().at(0);
+    EXPECT_EQ(mount->text(), "Mount analyzers when plugged in");
+    EXPECT_TRUE(mount->isCheckable());
+    EXPECT_FALSE(mount->isChecked());
+
+    mount->trigger();
+    EXPECT_TRUE(mount->isChecked());
+    EXPECT_TRUE(GetMountAnalyzers(settings));
+    w.controller().OnTimer();
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests[0].volumeId, "/udisks/sdb1");
+    EXPECT_TRUE(w.instrumentToPcButton().isEnabled());
+
+    mount->trigger();
+    EXPECT_FALSE(mount->isChecked());
+    EXPECT_FALSE(GetMountAnalyzers(settings));
 }
 
 }  // namespace
