@@ -53,13 +53,34 @@ SafeRemovalOffer::SafeRemovalOffer(ITransferUi& ui, IDriveService* service,
       mountPoint_(AnalyzerMountPoint(analyzer)),
       offer_(offer) {}
 
+bool SafeRemovalOffer::RemovableNow() {
+    if (service_->CanRemove(mountPoint_)) {
+        return true;
+    }
+    if (offer_ != RemovalOffer::kAlways ||
+        service_->Status().state == DriveServiceState::kUnavailable) {
+        return false;
+    }
+    // Asked for by a script: a drive the transfer itself mounted a moment ago may not be in the
+    // service's snapshot yet, which follows the system's notices.
+    Clock& clock = inner().ProgressClock();
+    const uint32_t start = clock.TickCount();
+    while (clock.TickCount() - start < kSnapshotCatchUpMs) {
+        clock.Sleep(50);
+        if (service_->CanRemove(mountPoint_)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 MessageAnswer SafeRemovalOffer::ShowMessage(const Message& message) {
     // Only the closing message of a transfer that did what it was asked, or stopped as asked:
     // after an error the operator first reads what went wrong.
     const bool closing = message.buttons == MessageButtons::kOk &&
                          message.icon == MessageIcon::kInformation && !offered_;
     // Asked when the message is shown: the drive may have gone during the transfer.
-    if (!closing || service_ == nullptr || !service_->CanRemove(mountPoint_)) {
+    if (!closing || service_ == nullptr || !RemovableNow()) {
         return inner().ShowMessage(message);
     }
     offered_ = true;

@@ -40,6 +40,11 @@ class SafeRemovalOffer : public ForwardingUi {
     std::optional<bool> removed() const { return removed_; }
 
   private:
+    // How long a removal asked for by a script waits for the service to know the drive.
+    static constexpr uint32_t kSnapshotCatchUpMs = 2000;
+
+    bool RemovableNow();
+
     IDriveService* service_;
     std::filesystem::path mountPoint_;
     RemovalOffer offer_;

@@ -33,6 +33,10 @@ class FakeDriveService : public IDriveService {
     }
     std::vector<ServiceVolume> Volumes() override {
         ++volumeCalls;
+        // A snapshot that has not caught up with the system yet.
+        if (volumeCalls <= volumesLagBehindCalls) {
+            return {};
+        }
         return volumes;
     }
     bool CanMount() const override { return canMount; }
@@ -70,6 +74,8 @@ class FakeDriveService : public IDriveService {
     // The answers of the coming requests, in order; a request with none left answers kDone.
     std::deque<Scripted> script;
     std::vector<Request> requests;
+    // How many looks at the snapshot find it empty before `volumes` shows.
+    int volumesLagBehindCalls = 0;
     int statusCalls = 0;
     int volumeCalls = 0;
 

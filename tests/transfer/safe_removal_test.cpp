@@ -106,6 +106,18 @@ TEST(SafeRemovalTest, WithEjectTheRemovalFollowsTheUnchangedClosingMessage) {
     EXPECT_EQ(t.removed, true);
 }
 
+// A drive the transfer mounted a moment ago may not be in the service's snapshot yet: --eject
+// waits a little for it, and for no longer than that.
+TEST(SafeRemovalTest, WithEjectASnapshotThatLagsBehindIsWaitedForBriefly) {
+    for (const int lag : {5, 1000}) {
+        Scene t;
+        t.service.volumesLagBehindCalls = lag;
+        t.Download(RemovalOffer::kAlways, &t.service);
+        EXPECT_EQ(t.service.requests.size(), lag == 5 ? 1u : 0u) << lag;
+        EXPECT_LE(t.clock.slept(), 2100u) << lag;
+    }
+}
+
 TEST(SafeRemovalTest, NotOfferedWhereTheDriveCannotBeRemovedNowOrTheTransferFailed) {
     struct Case {
         const char* what;
