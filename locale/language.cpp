@@ -5,6 +5,7 @@
 #include "locale/file_text_section.h"
 #include "locale/profile.h"
 #include "locale/drive_texts.h"
+#include "locale/journal_texts.h"
 #include "locale/program_texts.h"
 #include "locale/progress_texts.h"
 #include "locale/string_table.h"
@@ -61,6 +62,7 @@ std::u16string LoadLanguage(const std::filesystem::path& languageFile) {
     ProgramTextTable().LoadFromFile(languageFile);
     ProgressTextTable().LoadFromFile(languageFile);
     DriveTextTable().LoadFromFile(languageFile);
+    JournalTextTable().LoadFromFile(languageFile);
     ProgramFileTextSection().LoadFromFile(languageFile);
     return LanguageLocale(languageFile);
 }

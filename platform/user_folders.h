@@ -13,6 +13,11 @@ std::filesystem::path UserSettingsFolder();
 // ~/.local/share; on Windows the local application-data folder. Empty when there is none.
 std::filesystem::path UserDataFolder();
 
+// Where the program keeps what it records of its own work (the transfer journal): on Linux
+// $XDG_STATE_HOME, else ~/.local/state; on Windows the local application-data folder. Empty when
+// there is none.
+std::filesystem::path UserStateFolder();
+
 // An XDG base folder: `value` when it is an absolute path, else `home`/`belowHome` when `home`
 // is one, else empty. A value that is unset, empty or relative is ignored, as the XDG rules say.
 std::filesystem::path XdgFolder(const char* value, const char* home,

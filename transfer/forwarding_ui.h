@@ -24,6 +24,9 @@ class ForwardingUi : public ITransferUi {
     std::unique_ptr<IProgressStrip> OpenProgress() override { return ui_.OpenProgress(); }
     Clock& ProgressClock() override { return ui_.ProgressClock(); }
     void NoteSilentFailure(const std::u16string& reason) override { ui_.NoteSilentFailure(reason); }
+    std::u16string KeepReport(const TransferReport& report) override {
+        return ui_.KeepReport(report);
+    }
     void TransferEnded(const TransferReport& report) override { ui_.TransferEnded(report); }
 
   protected:

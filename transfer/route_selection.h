@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,24 @@ namespace wl {
 inline constexpr int32_t kRouteKindRoute = 1;
 inline constexpr int32_t kRouteKindAnalyzer = 2;
 
+// When and into which file a row's folder went before, as the transfer journal tells it.
+struct ExportMark {
+    std::u16string when;  // local time of the download, "2026-12-14 14:03"
+    std::filesystem::path file;
+
+    bool operator==(const ExportMark&) const = default;
+};
+
 // One row of the selection. The path travels with the row but is never shown.
 struct RouteEntry {
     std::u16string name;
     std::u16string path;
     int32_t kind;  // kRouteKindRoute, kRouteKindAnalyzer or anything else
+    // Set where the journal holds this very folder from a completed download; shown beside the
+    // row, it changes nothing of the ticks.
+    std::optional<ExportMark> exported = std::nullopt;
 
-    // All three fields; OK itself matches entries by name and kind only.
+    // All fields; OK itself matches entries by name and kind only.
     bool operator==(const RouteEntry&) const = default;
 };
 

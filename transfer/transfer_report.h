@@ -20,11 +20,24 @@ struct ItemReport {
     uint64_t bytes = 0;
     TransferOutcome outcome = TransferOutcome::kDone;
     std::u16string reason;  // why it was not moved; empty when it was
+    // An analyzer folder's fingerprint (DataSetFingerprint), by which the same set is told again
+    // later; empty for what did not come from an analyzer folder.
+    std::string fingerprint = {};
+};
+
+// The instrument a transfer worked with, as far as it got to know it.
+struct InstrumentReport {
+    std::string kind;       // "analyzer" or "serial"
+    std::string model;      // "TKA", "TKB", "TKC"; "Pellix S" or "Gresa"; empty when not known
+    std::u16string name;    // the analyzer's display name; the serial instrument's version text
+    std::u16string label;   // the analyzer's volume label
+    std::string converter;  // the USB description of the serial instrument's converter
 };
 
 struct TransferReport {
     TransferDirection direction = TransferDirection::kDownload;
     TransferOutcome outcome = TransferOutcome::kDone;
+    InstrumentReport instrument;
     // The file chosen: the export file of a download, the route file of an upload; empty when
     // the chooser was cancelled.
     std::filesystem::path file;

@@ -64,6 +64,10 @@ class ITransferUi {
     // Why a transfer left something out that the window passes over without a message (an
     // analyzer folder that cannot be listed is not offered). A script must still be told.
     virtual void NoteSilentFailure(const std::u16string& reason) = 0;
+    // Keeps the report of a transfer that has ended, before its closing message is shown; the
+    // reason when it could not be kept, to be added to that message; empty when it was kept or
+    // nothing keeps reports.
+    virtual std::u16string KeepReport(const TransferReport& /*report*/) { return {}; }
     // The transfer has ended, in whatever way; called after its closing message.
     virtual void TransferEnded(const TransferReport& /*report*/) {}
 };

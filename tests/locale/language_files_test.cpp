@@ -8,6 +8,7 @@
 
 #include "common/utf16.h"
 #include "locale/drive_texts.h"
+#include "locale/journal_texts.h"
 #include "locale/file_text_section.h"
 #include "locale/language.h"
 #include "locale/profile.h"
@@ -91,6 +92,7 @@ TEST(LanguageFilesTest, EveryKeyOfBothFilesIsTaken) {
         EXPECT_EQ(KeysNotTakenFrom<ProgramTexts>(file), std::vector<std::u16string>{}) << file;
         EXPECT_EQ(KeysNotTakenFrom<FileTextSection>(file), std::vector<std::u16string>{}) << file;
         EXPECT_EQ(KeysNotTakenFrom<DriveTexts>(file), std::vector<std::u16string>{}) << file;
+        EXPECT_EQ(KeysNotTakenFrom<JournalTexts>(file), std::vector<std::u16string>{}) << file;
     }
 }
 
@@ -99,6 +101,7 @@ TEST(LanguageFilesTest, EnglishGivesBackEveryDefaultExactly) {
     EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kEnglish), AllKeys<ProgramTexts>());
     EXPECT_EQ(KeysAtTheirDefaultAfter<FileTextSection>(kEnglish), AllKeys<FileTextSection>());
     EXPECT_EQ(KeysAtTheirDefaultAfter<DriveTexts>(kEnglish), AllKeys<DriveTexts>());
+    EXPECT_EQ(KeysAtTheirDefaultAfter<JournalTexts>(kEnglish), AllKeys<JournalTexts>());
 }
 
 TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
@@ -109,6 +112,9 @@ TEST(LanguageFilesTest, GermanChangesEveryTextButNames) {
     EXPECT_EQ(KeysAtTheirDefaultAfter<ProgramTexts>(kGerman), std::vector<std::u16string>{});
     EXPECT_EQ(KeysAtTheirDefaultAfter<FileTextSection>(kGerman), std::vector<std::u16string>{});
     EXPECT_EQ(KeysAtTheirDefaultAfter<DriveTexts>(kGerman), std::vector<std::u16string>{});
+    // The column of the instrument is the same word in German.
+    EXPECT_EQ(KeysAtTheirDefaultAfter<JournalTexts>(kGerman),
+              std::vector<std::u16string>{u"ColumnInstrument"});
 }
 
 TEST(LanguageFilesTest, GermanTextsAreWrittenAsMeant) {
