@@ -9,6 +9,7 @@
 #include "common/utf16.h"
 #include "fs/file_ops.h"
 #include "locale/drive_texts.h"
+#include "locale/journal_texts.h"
 #include "locale/language.h"
 #include "locale/program_texts.h"
 #include "locale/settings_file.h"
@@ -43,6 +44,7 @@ void MainWindowController::OnInitDialog() {
     }
     BuildLanguageMenu();
     BuildOptionsMenu();
+    window_.InstallHistoryEntry(JournalTextTable().HistoryMenu, kHistoryCommand);
     UpdateStatusLine();
     window_.StartTimer(kPollPeriodMs);
     window_.SetIcons(kLargeWindowIcon, kSmallWindowIcon);
@@ -91,6 +93,14 @@ bool MainWindowController::OnOptionCommand(int command) {
         window_.ShowInstrumentProblem(
             Format(DriveTextTable().ServiceUnavailableFmt, {Utf8ToUtf16(status.reason)}));
     }
+    return true;
+}
+
+bool MainWindowController::OnHistoryCommand(int command) {
+    if (command != kHistoryCommand) {
+        return false;
+    }
+    window_.ShowHistory();
     return true;
 }
 
@@ -223,6 +233,7 @@ bool MainWindowController::OnLanguageCommand(int command) {
         window_.SetOptionsMenuTexts(DriveTextTable().OptionsMenu,
                                     DriveTextTable().MountWhenPluggedIn);
     }
+    window_.SetHistoryEntryText(JournalTextTable().HistoryMenu);
     if (menuBarInstalled_) {
         window_.SetMenuBarCaption(StringTable().Language);
         window_.CheckLanguageItem(kFirstLanguageCommand,

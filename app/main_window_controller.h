@@ -25,6 +25,8 @@ inline constexpr int kLargeWindowIcon = 145;
 inline constexpr int kSmallWindowIcon = 155;
 // The option "Mount analyzers when plugged in", apart from the language commands.
 inline constexpr int kMountOptionCommand = 10100;
+// The menu bar's entry that opens the transfer history.
+inline constexpr int kHistoryCommand = 10200;
 
 // Where the languages come from and where the choice is kept.
 struct LanguageSetup {
@@ -56,6 +58,8 @@ class MainWindowController {
     bool OnLanguageCommand(int command);
     // The option to mount analyzers when plugged in, turned on or off; false for another command.
     bool OnOptionCommand(int command);
+    // The history entry: true when `command` was it.
+    bool OnHistoryCommand(int command);
     void UpdateStatusLine();
     void UpdateWindowTitle();
     // Releases what the window registered.

@@ -66,6 +66,12 @@ class IMainWindowPort {
     virtual void SetOptionsMenuTexts(const std::u16string& /*caption*/,
                                      const std::u16string& /*item*/) {}
     virtual void CheckOptionItem(int /*command*/, bool /*checked*/) {}
+    // The entry `caption` at the end of the menu bar, a command of its own (`command`) with no
+    // drop-down: it opens the transfer history.
+    virtual void InstallHistoryEntry(const std::u16string& /*caption*/, int /*command*/) {}
+    virtual void SetHistoryEntryText(const std::u16string& /*caption*/) {}
+    // Shows the transfers the journal holds, newest first.
+    virtual void ShowHistory() {}
 
     // Starts the notices of device removals; false when the platform gives none.
     virtual bool RegisterRemovalNotices() = 0;

@@ -73,6 +73,13 @@ class FakeWindow : public IMainWindowPort {
     void CheckOptionItem(int command, bool checked) override {
         calls.push_back("check option " + std::to_string(command) + (checked ? " on" : " off"));
     }
+    void InstallHistoryEntry(const std::u16string& caption, int command) override {
+        calls.push_back("history entry " + Utf16ToUtf8(caption) + "=" + std::to_string(command));
+    }
+    void SetHistoryEntryText(const std::u16string& caption) override {
+        calls.push_back("history text " + Utf16ToUtf8(caption));
+    }
+    void ShowHistory() override { calls.push_back("show history"); }
     void StartTimer(uint32_t periodMs) override {
         calls.push_back("timer " + std::to_string(periodMs));
     }

@@ -62,12 +62,13 @@ class MainWindowControllerTest : public testing::Test {
 TEST_F(MainWindowControllerTest, StartsUpInOrderAndAsksForALanguageOnlyOnTheFirstRun) {
     test::WriteFile(folder / "languages/eng.lng", "[Language]\nThisLang=English\n");
     Controller().OnInitDialog();
-    EXPECT_THAT(window.Take(),
-                ElementsAre("picture 1004 enabled 146", "picture 1004 disabled 146",
-                            "picture 1005 enabled 147", "picture 1005 disabled 147",
-                            "language dialog", "locale en", "title Tarvek Trailpack v2.3",
-                            "menu bar Language: English=10000*", "status Connect instrument...",
-                            "redraw menu bar", "timer 500", "icons 145 155", "register notices"));
+    EXPECT_THAT(
+        window.Take(),
+        ElementsAre("picture 1004 enabled 146", "picture 1004 disabled 146",
+                    "picture 1005 enabled 147", "picture 1005 disabled 147", "language dialog",
+                    "locale en", "title Tarvek Trailpack v2.3", "menu bar Language: English=10000*",
+                    "history entry History=10200", "status Connect instrument...",
+                    "redraw menu bar", "timer 500", "icons 145 155", "register notices"));
 
     ASSERT_TRUE(SaveLanguageSetting(folder / "wayload.ini", u"eng.lng"));
     test::FakeWindow secondRun;
@@ -271,7 +272,8 @@ TEST_F(MainWindowControllerTest, TheMenuListsNamedLanguagesAndEachCommandLoadsIt
     test::WriteFile(folder / "languages/b.lng",
                     "[Language]\nThisLang=Deutsch\nLocale=de\n[strBDL]\nLanguage=Sprache\n"
                     "AppTitle=Pack\nConnectInstrument=Instrument anschlie\xc3\x9f"
-                    "en...\n[Wayload]\nNoAnalyzerConnected=Kein Analysator.\n");
+                    "en...\n[Wayload]\nNoAnalyzerConnected=Kein Analysator.\n"
+                    "[Journal]\nHistoryMenu=Verlauf\n");
     test::WriteFile(folder / "languages/c.lng",
                     "[Language]\nThisLang=Fran\xc3\xa7"
                     "ais\nLocale=fr\n[strBDL]\nLanguage=Langue\n");
@@ -285,11 +287,12 @@ TEST_F(MainWindowControllerTest, TheMenuListsNamedLanguagesAndEachCommandLoadsIt
     window.Take();
 
     EXPECT_TRUE(c.OnLanguageCommand(10000));
-    EXPECT_THAT(window.Take(), ElementsAre("locale de", "title Pack v2.3", "menu caption Sprache",
-                                           "check language 10000..10001 10000",
-                                           "status Instrument anschlie\xc3\x9f"
-                                           "en...",
-                                           "redraw menu bar"));
+    EXPECT_THAT(window.Take(),
+                ElementsAre("locale de", "title Pack v2.3", "history text Verlauf",
+                            "menu caption Sprache", "check language 10000..10001 10000",
+                            "status Instrument anschlie\xc3\x9f"
+                            "en...",
+                            "redraw menu bar"));
     EXPECT_EQ(GetLanguageFileName(folder / "wayload.ini"), u"b.lng");
     // The program's own texts come from the same file.
     EXPECT_EQ(ProgramTextTable().NoAnalyzerConnected, u"Kein Analysator.");
@@ -306,8 +309,11 @@ TEST_F(MainWindowControllerTest, TheMenuListsNamedLanguagesAndEachCommandLoadsIt
 
     for (int command : {10002, 10029, 10030, 9999, 1004}) {
         EXPECT_FALSE(c.OnLanguageCommand(command)) << command;
+        EXPECT_FALSE(c.OnHistoryCommand(command)) << command;
     }
     EXPECT_THAT(window.Take(), IsEmpty());
+    EXPECT_TRUE(c.OnHistoryCommand(kHistoryCommand));
+    EXPECT_THAT(window.Take(), ElementsAre("show history"));
     EXPECT_EQ(GetLanguageFileName(folder / "wayload.ini"), u"c.lng");
 }
 
