@@ -100,6 +100,7 @@ bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstru
             state.volume.reset();
             state.unmountedVolumeId.clear();
             state.unmountedLabel.clear();
+            state.label = drive.label;
             if (drive.volume) {
                 state.volume = DetectedInstrument::Volume{drive.root, *drive.volume};
             }
@@ -113,6 +114,7 @@ bool DetectInstrument(ISerialProbe& serial, IDriveLister& drives, DetectedInstru
             state.volume.reset();
             state.unmountedVolumeId = unmounted.front().id;
             state.unmountedLabel = unmounted.front().label;
+            state.label = unmounted.front().label;
             return true;
         }
     }

@@ -46,6 +46,8 @@ struct DetectedInstrument {
     // say nothing of it until then. Empty for an analyzer found mounted.
     std::string unmountedVolumeId = {};
     std::string unmountedLabel = {};
+    // The analyzer's volume label ("TKB_0001"), for the journal; empty when not known.
+    std::string label = {};
 };
 
 }  // namespace wl

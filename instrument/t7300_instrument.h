@@ -62,6 +62,7 @@ class CT7300Instrument {
     // The version text of the last hand-shake.
     const std::u16string& VersionText() const { return version_; }
     FTDI& transport() { return ftdi_; }
+    const FTDI& transport() const { return ftdi_; }
 
   private:
     bool Transact(std::string_view command, uint8_t* reply, uint32_t& count, bool terminator,

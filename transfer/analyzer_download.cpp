@@ -13,7 +13,9 @@
 #include "locale/string_table.h"
 #include "transfer/analyzer_folders.h"
 #include "transfer/analyzer_presence.h"
+#include "transfer/data_set_fingerprint.h"
 #include "transfer/export_file.h"
+#include "transfer/instrument_report.h"
 #include "transfer/route_replacement.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_progress.h"
@@ -124,11 +126,11 @@ Packing PackFolders(ITransferUi& ui, BDL::ContainerFile& container, const Staged
 
 // Every entry of a download, with how the download ended for it.
 void RecordEntries(TransferRecord& record, const std::vector<RouteEntry>& entries,
-                   const std::vector<uint64_t>& sizes, TransferOutcome outcome,
-                   const Packing& packing) {
+                   const std::vector<uint64_t>& sizes, const std::vector<std::string>& fingerprints,
+                   TransferOutcome outcome, const Packing& packing) {
     for (size_t i = 0; i < entries.size(); ++i) {
         record.AddItem({entries[i].name, entries[i].kind, sizes[i], outcome,
-                        i == packing.failed ? packing.reason : std::u16string()});
+                        i == packing.failed ? packing.reason : std::u16string(), fingerprints[i]});
     }
 }
 
@@ -166,6 +168,7 @@ TransferOutcome Download(TransferRecord& ui, const DetectedInstrument& instrumen
     const strBDL& texts = StringTable();
     // Taken now: the folders offered are this analyzer's, whatever a tick finds meanwhile.
     const DetectedInstrument analyzer = instrument;
+    ui.report().instrument = AnalyzerInstrumentReport(analyzer);
     if (IsAnalyzerKind(analyzer.kind) && !AnalyzerStillThere(analyzer)) {
         ShowAnalyzerGone(ui, analyzer);
         return TransferOutcome::kFailed;
@@ -209,17 +212,20 @@ TransferOutcome Download(TransferRecord& ui, const DetectedInstrument& instrumen
         ShowError(ui, Format("%s\r\n%s\r\n%s", {texts.ErrorCreateBDL, shownPath, reason}));
         return TransferOutcome::kFailed;
     }
-    // The bytes of each folder, for the strip's amounts and the time left.
+    // The bytes of each folder, for the strip's amounts and the time left; and its fingerprint
+    // as it is packed, by which the journal tells the same data set again.
     std::vector<uint64_t> sizes;
+    std::vector<std::string> fingerprints;
     for (const RouteEntry& entry : entries) {
         const auto folder = Utf16ToPath(entry.path);
         sizes.push_back(folder ? FolderBytes(*folder) : 0);
+        fingerprints.push_back(folder ? DataSetFingerprint(*folder) : std::string());
     }
     const Packing packing = PackFolders(ui, container, staged, entries, sizes, shownPath, analyzer);
     const TransferOutcome outcome = packing.outcome == TransferOutcome::kDone
                                         ? FinishExport(ui, container, staged, shownPath)
                                         : packing.outcome;
-    RecordEntries(ui, entries, sizes, outcome, packing);
+    RecordEntries(ui, entries, sizes, fingerprints, outcome, packing);
     return outcome;
 }
 

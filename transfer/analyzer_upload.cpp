@@ -16,6 +16,7 @@
 #include "platform/file_error.h"
 #include "transfer/analyzer_folders.h"
 #include "transfer/analyzer_presence.h"
+#include "transfer/instrument_report.h"
 #include "transfer/route_replacement.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_progress.h"
@@ -71,6 +72,7 @@ void ShowClosingText(ITransferUi& ui, const std::u16string& uploaded,
 }
 
 TransferOutcome Upload(TransferRecord& ui, const DetectedInstrument& instrument) {
+    ui.report().instrument = AnalyzerInstrumentReport(instrument);
     const strBDL& texts = StringTable();
     const ProgramTexts& own = ProgramTextTable();
     const auto routeFile = ui.ChooseFileToOpen({u"Import (*.rdi)", u"*.rdi", u"*.rdi"});
@@ -79,6 +81,7 @@ TransferOutcome Upload(TransferRecord& ui, const DetectedInstrument& instrument)
     }
     // Taken now: the analyzer may have gone, or changed, while the chooser was open.
     const DetectedInstrument analyzer = instrument;
+    ui.report().instrument = AnalyzerInstrumentReport(analyzer);
     if (!IsAnalyzerKind(analyzer.kind)) {
         ShowError(ui, Format("%s\r\n%s", {texts.ConnectInstrument, own.NoAnalyzerConnected}));
         return TransferOutcome::kFailed;

@@ -14,6 +14,7 @@
 #include "locale/string_table.h"
 #include "platform/file_error.h"
 #include "transfer/export_file.h"
+#include "transfer/instrument_report.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_progress.h"
 #include "transfer/transfer_record.h"
@@ -56,6 +57,7 @@ TransferOutcome Cancelled(ITransferUi& ui, CT7300Instrument& instrument,
 
 TransferOutcome Download(TransferRecord& ui, CT7300Instrument& instrument,
                          const std::filesystem::path& tempFolder) {
+    ui.report().instrument = SerialInstrumentReport(instrument, false);
     const strBDL& texts = StringTable();
     const auto target = ui.ChooseFileToSave({u"Export (*.rvx)", u"*.rvx", u"*.rvx"});
     if (!target) {
@@ -80,6 +82,7 @@ TransferOutcome Download(TransferRecord& ui, CT7300Instrument& instrument,
         ShowError(ui, texts.PellixNotRunning);
         return TransferOutcome::kFailed;
     }
+    ui.report().instrument = SerialInstrumentReport(instrument, true);
     if (!RecreateWorkFolder(tempFolder, workFolder)) {
         progress.reset();
         ShowError(ui, WorkFolderError(tempFolder, workFolder));

@@ -12,6 +12,7 @@
 #include "locale/progress_texts.h"
 #include "locale/string_table.h"
 #include "platform/file_error.h"
+#include "transfer/instrument_report.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_progress.h"
 #include "transfer/transfer_record.h"
@@ -59,6 +60,7 @@ bool Unpack(ITransferUi& ui, BDL::ContainerFile& container, const BDL::Project& 
 
 TransferOutcome Upload(TransferRecord& ui, CT7300Instrument& instrument,
                        const std::filesystem::path& tempFolder) {
+    ui.report().instrument = SerialInstrumentReport(instrument, false);
     const strBDL& texts = StringTable();
     const auto routeFile = ui.ChooseFileToOpen({u"Import (*.rvi)", u"*.rvi", u"*.rvi"});
     if (!routeFile) {
@@ -125,6 +127,7 @@ TransferOutcome Upload(TransferRecord& ui, CT7300Instrument& instrument,
         ShowError(ui, texts.PellixNotRunning);
         return record(TransferOutcome::kFailed, texts.PellixNotRunning);
     }
+    ui.report().instrument = SerialInstrumentReport(instrument, true);
     // Refused before anything is erased. The instrument stays in communication mode: a later
     // hand-shake opens the converter anew.
     const std::u16string refusal = RefusalFor(instrument.ModelCode(), project.type);

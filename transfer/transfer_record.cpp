@@ -33,11 +33,26 @@ std::optional<std::filesystem::path> TransferRecord::ChooseFileToSave(const File
 }
 
 MessageAnswer TransferRecord::ShowMessage(const Message& message) {
-    // A message that asks nothing ends the transfer: it is the closing one.
+    // A message that asks nothing ends the transfer: it is the closing one, shown once the
+    // transfer has returned. An OK box has no other answer.
     if (message.buttons == MessageButtons::kOk) {
         report_.closingText = message.text;
+        closing_ = message;
+        return MessageAnswer::kOk;
     }
     return inner().ShowMessage(message);
+}
+
+std::optional<Message> TransferRecord::TakeClosing(const std::u16string& note) {
+    std::optional<Message> closing = std::move(closing_);
+    closing_.reset();
+    if (closing && !note.empty()) {
+        closing->text += u"\r\n\r\n" + note;
+        if (!closing->line.empty()) {
+            closing->line += u" (" + note + u")";
+        }
+    }
+    return closing;
 }
 
 TransferOutcome RunRecorded(ITransferUi& ui, TransferDirection direction,
@@ -48,6 +63,12 @@ TransferOutcome RunRecorded(ITransferUi& ui, TransferDirection direction,
     const auto end = [&](TransferOutcome outcome) {
         record.report().outcome = outcome;
         record.report().seconds = static_cast<double>(clock.TickCount() - start) / 1000.0;
+        const std::u16string note = ui.KeepReport(record.report());
+        if (std::optional<Message> closing = record.TakeClosing(note)) {
+            ui.ShowMessage(*closing);
+        } else if (!note.empty()) {
+            ui.NoteSilentFailure(note);
+        }
         ui.TransferEnded(record.report());
     };
     try {

@@ -1,7 +1,8 @@
 #pragma once
 // The report of one transfer, kept while it runs and told to its Ui when it ends. The record
 // stands between the transfer and the Ui it was given, so that the closing message shown is the
-// one recorded.
+// one recorded. The closing message waits until the transfer has returned: the report, complete
+// by then, is kept first, and a failure to keep it is told in that message.
 
 #include <functional>
 #include <memory>
@@ -23,8 +24,12 @@ class TransferRecord : public ForwardingUi {
     std::optional<std::filesystem::path> ChooseFileToSave(const FileFilter& filter) override;
     MessageAnswer ShowMessage(const Message& message) override;
 
+    // The closing message held back, with `note` added to it; nothing when there was none.
+    std::optional<Message> TakeClosing(const std::u16string& note);
+
   private:
     TransferReport report_;
+    std::optional<Message> closing_;
 };
 
 // Runs `transfer` with a record of it, and tells `ui` the report when it ends, however it ends.

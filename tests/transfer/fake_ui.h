@@ -65,6 +65,10 @@ class FakeUi : public ITransferUi {
     void NoteSilentFailure(const std::u16string& reason) override {
         silentFailures.push_back(reason);
     }
+    std::u16string KeepReport(const TransferReport& report) override {
+        kept.push_back({report, shown.size()});
+        return keepNote;
+    }
     void TransferEnded(const TransferReport& report) override { ended.push_back(report); }
 
     // The texts of the messages shown, in UTF-8, for short comparisons.
@@ -109,6 +113,14 @@ class FakeUi : public ITransferUi {
     std::vector<ProgressState> states;
     std::vector<uint32_t> stateTimes;  // when each state was shown, by the progress clock
     std::vector<TransferReport> ended;
+    // The reports kept, each with how many messages had been shown by then.
+    struct Kept {
+        TransferReport report;
+        size_t messagesBefore;
+    };
+    std::vector<Kept> kept;
+    // What keeping a report answers: the note for the closing message.
+    std::u16string keepNote;
     int cancelPresses = 0;
     int selections = 0;
     int progressOpened = 0;
