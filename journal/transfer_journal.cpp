@@ -115,12 +115,14 @@ std::vector<JournalEntry> TransferJournal::ReadAll(std::u16string* error) const 
         error->clear();
     }
     std::vector<JournalEntry> entries;
-    if (!PathExists(folder_)) {
-        return entries;
+    // Under the lock no rotation comes between the two files. Reading makes nothing: without a
+    // lock file nothing was appended yet, and a folder the user may read but not write gives no
+    // lock, and is read all the same.
+    const std::filesystem::path lockFile = folder_ / kLockFileName;
+    std::optional<FileLock> lock;
+    if (PathExists(lockFile)) {
+        lock.emplace(lockFile);
     }
-    // Under the lock no rotation comes between the two files. A folder the user may read but not
-    // write gives no lock, and is read all the same.
-    const FileLock lock(folder_ / kLockFileName);
     ReadFileEntries(olderFile(), entries, error);
     ReadFileEntries(file(), entries, error);
     return entries;

@@ -101,6 +101,7 @@ TEST(JournalReading, FindsNothingWhereNoJournalIsYet) {
     EXPECT_TRUE(TransferJournal(folder / "never" / "made").ReadAll(&error).empty());
     EXPECT_TRUE(TransferJournal(folder.path()).ReadAll(&error).empty());
     EXPECT_EQ(error, u"");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "reading made a file";
 }
 
 TEST(JournalReading, NamesAFileItCannotReadAndStillReadsTheOther) {
