@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ReadingCase {
     std::string current;
     std::vector<std::u16string> names;  // the first items' names, in the order read
 };
+
+void PrintTo(const ReadingCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class JournalReading : public ::testing::TestWithParam<ReadingCase> {};
 

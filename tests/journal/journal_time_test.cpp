@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace wl {
@@ -15,6 +16,10 @@ struct MomentCase {
     const char* offset;
     const char* local;
 };
+
+void PrintTo(const MomentCase& c, std::ostream* out) {
+    *out << c.utc << " at " << c.offset;
+}
 
 class JournalTimeMoments : public ::testing::TestWithParam<MomentCase> {};
 
@@ -68,6 +73,10 @@ struct SinceCase {
     const char* since;
     std::optional<int64_t> start;  // at a local offset of +01:00
 };
+
+void PrintTo(const SinceCase& c, std::ostream* out) {
+    *out << '"' << c.since << '"';
+}
 
 class ParseSinceCases : public ::testing::TestWithParam<SinceCase> {};
 
