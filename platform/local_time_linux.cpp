@@ -6,6 +6,16 @@
 
 namespace wl {
 
+WallTime WallClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    // tm_gmtoff is the offset in force at that very moment, daylight saving included.
+    return {static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000,
+            static_cast<int32_t>(local.tm_gmtoff / 60)};
+}
+
 TimeOfDay LocalTimeOfDay() {
     timeval now{};
     ::gettimeofday(&now, nullptr);

@@ -39,4 +39,10 @@ std::filesystem::path UserDataFolder() {
                      std::filesystem::path(".local") / "share");
 }
 
+std::filesystem::path UserStateFolder() {
+    std::vector<char> buffer;
+    return XdgFolder(std::getenv("XDG_STATE_HOME"), HomeFolder(buffer),
+                     std::filesystem::path(".local") / "state");
+}
+
 }  // namespace wl

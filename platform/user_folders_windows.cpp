@@ -38,4 +38,8 @@ std::filesystem::path UserDataFolder() {
     return LocalAppDataFolder();
 }
 
+std::filesystem::path UserStateFolder() {
+    return LocalAppDataFolder();
+}
+
 }  // namespace wl
