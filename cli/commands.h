@@ -62,6 +62,16 @@ int RunDownload(const SerialSettings& settings, const TransferOptions& options,
 int RunUpload(const SerialSettings& settings, const TransferOptions& options,
               const std::filesystem::path& in);
 
+struct HistoryOptions {
+    bool json = false;
+    std::string since;  // empty: from the first
+    std::optional<std::filesystem::path> file;
+};
+
+// The transfer journal, oldest first: exit 0, also when it is empty; 1 when it cannot be read;
+// 2 for a DATE that is none.
+int RunHistory(const HistoryOptions& options);
+
 // Removes the analyzer found safely: exit 0 once it can be unplugged, 1 when it cannot (why, on
 // stderr) or none is connected.
 int RunEject(const InstrumentOptions& options);

@@ -146,6 +146,20 @@ int Run(const std::vector<std::string>& arguments) {
         "unplugged.");
     AddInstrumentFlags(*ejectCommand, flags, kAnalyzerFlags);
 
+    bool historyJson = false;
+    std::string historySince;
+    std::string historyFile;
+    CLI::App* history = app.add_subcommand(
+        "history", "List the transfers the journal holds, newest last: one line each.");
+    history->add_flag("--json", historyJson, "Print the journal's records, one JSON object a line");
+    history
+        ->add_option("--since", historySince,
+                     "Only transfers from DATE on: YYYY-MM-DD, or an ISO 8601 time")
+        ->type_name("DATE");
+    CLI::Option* historyFileOption =
+        history->add_option("--file", historyFile, "Only transfers of this export or route file")
+            ->type_name("PATH");
+
     // A word that is no command is left over rather than refused, so that it can be named.
     app.allow_extras();
 
@@ -239,6 +253,13 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (upload->parsed()) {
         return RunUpload(serial, transfer, uploadIn);
+    }
+    if (history->parsed()) {
+        HistoryOptions options{historyJson, historySince, std::nullopt};
+        if (*historyFileOption) {
+            options.file = wl::Utf8ToPath(historyFile);
+        }
+        return RunHistory(options);
     }
     if (pack->parsed()) {
         return RunPack(packOut, packFolders, packType, jobs);

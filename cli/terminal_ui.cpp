@@ -8,6 +8,7 @@
 #include "cli/cli_output.h"
 #include "common/format.h"
 #include "common/utf16.h"
+#include "locale/journal_texts.h"
 #include "platform/console.h"
 
 namespace wl::cli {
@@ -179,6 +180,9 @@ MessageAnswer TerminalUi::ShowMessage(const Message& message) {
 bool TerminalUi::SelectRoutes(std::vector<RouteEntry>& entries) {
     // The selection's own rules decide, as in the dialog: without --select its own ticks stand.
     RouteSelection selection(entries);
+    if (!options_.select) {
+        NoteExportedBefore(entries);
+    }
     if (options_.select) {
         const std::vector<std::u16string>& names = *options_.select;
         std::u16string missing;
@@ -203,6 +207,19 @@ bool TerminalUi::SelectRoutes(std::vector<RouteEntry>& entries) {
     }
     selection.Accept();
     return true;
+}
+
+void TerminalUi::NoteExportedBefore(const std::vector<RouteEntry>& entries) {
+    for (const RouteEntry& entry : entries) {
+        if (entry.exported) {
+            ClearProgress();
+            std::fflush(stdout);
+            const std::u16string note =
+                Format(JournalTextTable().ExportedBeforeFmt,
+                       {entry.name, entry.exported->when, PathToUtf16(entry.exported->file)});
+            std::fprintf(stderr, "wayload-cli: %s\n", Printable(note).c_str());
+        }
+    }
 }
 
 std::unique_ptr<IProgressStrip> TerminalUi::OpenProgress() {

@@ -66,6 +66,8 @@ class TerminalUi : public ITransferUi {
 
   private:
     bool Answer(const std::u16string& question);
+    // One line on stderr for each folder the journal holds from an earlier export.
+    void NoteExportedBefore(const std::vector<RouteEntry>& entries);
     // Clears the progress line before any other output, so that the text starts on a clean line.
     void ClearProgress();
     // The file both choosers answer, with the extension `filter` adds; it names the progress line.

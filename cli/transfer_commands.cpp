@@ -14,6 +14,8 @@
 #include "cli/terminal_ui.h"
 #include "common/utf16.h"
 #include "fs/file_ops.h"
+#include "journal/journaling_ui.h"
+#include "journal/transfer_journal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "transfer/analyzer_download.h"
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 
 enum class Direction { kDownload, kUpload };
 
-TransferOutcome RunOnAnalyzer(Direction direction, TerminalUi& ui, IDriveService* service,
+TransferOutcome RunOnAnalyzer(Direction direction, ITransferUi& ui, IDriveService* service,
                               const DetectedInstrument& found, bool eject,
                               std::optional<bool>& removed) {
     const std::optional<DetectedInstrument> analyzer = ReadyAnalyzer(ui, service, found);
@@ -56,7 +58,7 @@ TransferOutcome RunOnAnalyzer(Direction direction, TerminalUi& ui, IDriveService
     return outcome;
 }
 
-TransferOutcome RunSequence(Direction direction, TerminalUi& ui, IInstrumentSources& system,
+TransferOutcome RunSequence(Direction direction, ITransferUi& ui, IInstrumentSources& system,
                             const DetectedInstrument& instrument, bool eject,
                             std::optional<bool>& removed) {
     if (instrument.kind != kInstrumentSerial) {
@@ -138,10 +140,13 @@ int RunTransfer(Direction direction, const SerialSettings& settings, const Trans
     }
     uiOptions.progressVerb = direction == Direction::kDownload ? "Downloading" : "Uploading";
     TerminalUi ui(std::move(uiOptions));
+    // Every transfer goes to the user's journal; one that cannot be kept says so at its end.
+    TransferJournal journal(DefaultJournalFolder());
+    JournalingUi journaled(ui, journal);
 
     std::optional<bool> removed;
-    const TransferOutcome outcome = RunWithinMemory(ui, [&] {
-        return RunSequence(direction, ui, system, *instrument, options.eject, removed);
+    const TransferOutcome outcome = RunWithinMemory(journaled, [&] {
+        return RunSequence(direction, journaled, system, *instrument, options.eject, removed);
     });
     // The transfer reports itself when it ends; one that ended before it could (out of memory)
     // is told from its outcome alone.

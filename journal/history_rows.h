@@ -19,6 +19,9 @@ struct HistoryRow {
     std::filesystem::path folder;  // the file's folder; empty when none was chosen
 };
 
+// The instrument as a row names it: "TKBMax TKB_0001", "Pellix S (T7300-IV)".
+std::u16string HistoryInstrumentText(const InstrumentReport& instrument);
+
 // The rows of `entries` (oldest first), newest first.
 std::vector<HistoryRow> HistoryRows(const std::vector<JournalEntry>& entries);
 

@@ -12,6 +12,7 @@
 #include "common/utf16.h"
 #include "fs/file_ops.h"
 #include "fs/locked_append.h"
+#include "locale/journal_texts.h"
 #include "platform/file_error.h"
 #include "platform/user_folders.h"
 
@@ -88,6 +89,9 @@ std::filesystem::path TransferJournal::olderFile() const {
 
 std::optional<std::u16string> TransferJournal::Append(const JournalEntry& entry) {
     const FileTexts& texts = FileTextTable();
+    if (folder_.empty()) {
+        return JournalTextTable().NoJournalFolder;
+    }
     if (const int code = CreateOwnFolderPath(folder_); code != 0) {
         return FolderReason(folder_, code);
     }

@@ -26,6 +26,8 @@ JournalTexts::JournalTexts() : CStrSection(u"Journal") {
     AddString(u"ExportedBeforeFmt", ExportedBeforeFmt, u"%s was exported on %s into %s");
     AddString(u"JournalNotKeptFmt", JournalNotKeptFmt,
               u"The transfer journal could not be kept: %s");
+    AddString(u"NoJournalFolder", NoJournalFolder,
+              u"there is no folder to keep it in (no home folder is set).");
 }
 
 JournalTexts& JournalTextTable() {

@@ -39,6 +39,7 @@ class JournalTexts : public CStrSection {
     std::u16string ExportedBeforeFmt;
     // Added to the closing message, with the reason.
     std::u16string JournalNotKeptFmt;
+    std::u16string NoJournalFolder;
 };
 
 // The program's one set of these texts, built with its defaults on first use.

@@ -98,6 +98,9 @@ TEST_F(CliTransferTest, DownloadPacksTheSelectedAnalyzerFolders) {
     for (const Case& c : cases) {
         Strings args = c.args;
         args.insert(args.begin(), "download");
+        // A journal of its own: the folders another case exported would be noted on stderr.
+        const ScopedEnvironment state(kOnWindows ? "LOCALAPPDATA" : "XDG_STATE_HOME",
+                                      (temp / ("state-" + c.written)).string());
         const Outcome outcome = RunCli(temp.path(), args);
         EXPECT_EQ(outcome.exitCode, 0) << c.written << outcome.err;
         EXPECT_EQ(outcome.out, "Routes saved into '" + c.written + "'\n");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tests/support/host.h"
+#include "tests/support/temp_folder.h"
 
 namespace wl {
 namespace {

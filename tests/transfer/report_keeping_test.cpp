@@ -8,6 +8,7 @@
 
 #include "common/utf16.h"
 #include "tests/support/host.h"
+#include "tests/support/temp_folder.h"
 #include "tests/transfer/analyzer_test_support.h"
 #include "tests/transfer/fake_ui.h"
 #include "transfer/analyzer_download.h"
