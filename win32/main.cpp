@@ -13,6 +13,8 @@
 #include "common/utf16.h"
 #include "fs/file_ops.h"
 #include "instrument/driver_choice.h"
+#include "journal/journaling_ui.h"
+#include "journal/transfer_journal.h"
 #include "locale/program_folder.h"
 #include "locale/settings_file.h"
 #include "platform/program_file_version.h"
@@ -132,11 +134,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const auto instruments = ChooseInstruments(options, clock);
     const std::filesystem::path settingsFile = SettingsFilePath();
     Win32TransferUi ui(nullptr, clock, settingsFile);
+    // Every transfer is kept in the journal (%LOCALAPPDATA%\wayload), which the route selection
+    // and the history window read.
+    TransferJournal journal(DefaultJournalFolder());
+    JournalingUi journalingUi(ui, journal);
     // The closing message of an analyzer transfer offers to remove the drive safely.
-    TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath(),
+    TransferSequences transfers(journalingUi, instruments->instrument(), GetTempFolderPath(),
                                 instruments->driveService());
     CWayloadDlg window(instruments->serial(), instruments->drives(), transfers,
-                       LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()});
+                       LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()},
+                       journal);
     if (!window.Create()) {
         Tell(u"The main window cannot be created.", MB_ICONERROR);
         return 1;

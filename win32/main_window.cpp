@@ -6,6 +6,7 @@
 
 #include "locale/string_table.h"
 #include "win32/device_change.h"
+#include "win32/history_window.h"
 #include "win32/info_window.h"
 #include "win32/lng_dlg.h"
 #include "win32/menu_text.h"
@@ -32,8 +33,9 @@ HINSTANCE ProgramModule() {
 }  // namespace
 
 CWayloadDlg::CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHooks& transfers,
-                         LanguageSetup languages)
+                         LanguageSetup languages, const TransferJournal& journal)
     : languages_(languages),
+      journal_(journal),
       controller_(*this, serial, drives, transfers, std::move(languages)),
       heldEvents_(controller_, [] { return CMyInfoWindow::openCount() > 0; }) {}
 
@@ -162,7 +164,9 @@ void CWayloadDlg::OnCommand(int command, int code) {
             Close();
             return;
         default:
-            controller_.OnLanguageCommand(command);
+            if (!controller_.OnLanguageCommand(command)) {
+                controller_.OnHistoryCommand(command);
+            }
             return;
     }
 }
@@ -346,10 +350,49 @@ void CWayloadDlg::DeleteMenuBar() {
     if (::IsWindow(window_)) {
         ::SetMenu(window_, nullptr);
     }
-    // The drop-down goes with the bar.
+    // The drop-down and the history entry go with the bar.
     ::DestroyMenu(menuBar_);
     menuBar_ = nullptr;
     languageMenu_ = nullptr;
+    historyCommand_ = 0;
+}
+
+void CWayloadDlg::InstallHistoryEntry(const std::u16string& caption, int command) {
+    const bool newBar = menuBar_ == nullptr;
+    if (newBar) {
+        // Without a language to choose there is no language menu: the entry makes the bar.
+        menuBar_ = ::CreateMenu();
+    }
+    // A command of the bar itself, with no drop-down: chosen, it opens the history at once.
+    const std::u16string title = MenuTitleText(caption);
+    if (!::AppendMenuW(menuBar_, MF_STRING, static_cast<UINT_PTR>(command), Wide(title))) {
+        return;
+    }
+    historyCommand_ = command;
+    if (newBar) {
+        ::SetMenu(window_, menuBar_);
+        FitToTemplate();
+    } else {
+        ::DrawMenuBar(window_);
+    }
+}
+
+void CWayloadDlg::SetHistoryEntryText(const std::u16string& caption) {
+    if (menuBar_ == nullptr || historyCommand_ == 0) {
+        return;
+    }
+    const std::u16string title = MenuTitleText(caption);
+    const auto command = static_cast<UINT_PTR>(historyCommand_);
+    ::ModifyMenuW(menuBar_, static_cast<UINT>(command), MF_BYCOMMAND | MF_STRING, command,
+                  Wide(title));
+    ::DrawMenuBar(window_);
+}
+
+void CWayloadDlg::ShowHistory() {
+    CHistoryWindow history(journal_);
+    history.Run(window_);
+    // A double click that closed it must not reach a button below.
+    IgnoreButtonPressesForADoubleClick();
 }
 
 void CWayloadDlg::ShowLanguageDialog() {

@@ -1,7 +1,8 @@
 #pragma once
-// The main window: two picture buttons, the status line and the "Language" menu, polled twice a
-// second; a dialog from template 102, run modelessly under the program's own message loop. Its
-// logic is the controller's; this class is the controller's window.
+// The main window: two picture buttons, the status line, the "Language" menu and the "History"
+// entry of the menu bar, polled twice a second; a dialog from template 102, run modelessly under
+// the program's own message loop. Its logic is the controller's; this class is the controller's
+// window.
 
 #include <windows.h>
 
@@ -10,14 +11,16 @@
 
 #include "app/held_instrument_events.h"
 #include "app/main_window_controller.h"
+#include "journal/transfer_journal.h"
 #include "win32/image_button.h"
 
 namespace wl {
 
 class CWayloadDlg final : public IMainWindowPort {
   public:
+    // The history shows what `journal` holds.
     CWayloadDlg(ISerialLink& serial, IDriveLister& drives, ITransferHooks& transfers,
-                LanguageSetup languages);
+                LanguageSetup languages, const TransferJournal& journal);
     ~CWayloadDlg() override;
     CWayloadDlg(const CWayloadDlg&) = delete;
     CWayloadDlg& operator=(const CWayloadDlg&) = delete;
@@ -59,6 +62,9 @@ class CWayloadDlg final : public IMainWindowPort {
     void ApplyLocale(const std::u16string& locale) override;
     void StartTimer(uint32_t periodMs) override;
     void ShowInstrumentProblem(const std::u16string& text) override;
+    void InstallHistoryEntry(const std::u16string& caption, int command) override;
+    void SetHistoryEntryText(const std::u16string& caption) override;
+    void ShowHistory() override;
     bool RegisterRemovalNotices() override;
     void UnregisterRemovalNotices() override;
 
@@ -80,6 +86,7 @@ class CWayloadDlg final : public IMainWindowPort {
     CImageButton& Button(PictureButton button);
 
     LanguageSetup languages_;
+    const TransferJournal& journal_;
     MainWindowController controller_;
     HeldInstrumentEvents heldEvents_;
     HWND window_ = nullptr;
@@ -88,6 +95,7 @@ class CWayloadDlg final : public IMainWindowPort {
     CImageButton instrumentToPc_;
     HMENU menuBar_ = nullptr;
     HMENU languageMenu_ = nullptr;
+    int historyCommand_ = 0;  // the history entry's; 0 while it has none
     HDEVNOTIFY removalNotices_ = nullptr;
     bool destroyed_ = false;
     bool running_ = false;        // the message loop ends when the window is destroyed

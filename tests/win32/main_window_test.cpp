@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "locale/journal_texts.h"
 #include "locale/settings_file.h"
 #include "locale/string_table.h"
 #include "tests/app/fake_mounts.h"
@@ -59,16 +60,20 @@ class MainWindowTest : public testing::Test {
         test::WriteFile(folder / "languages/deu.lng",
                         "[Language]\nThisLang=Deutsch\n[strBDL]\nLanguage=Sprache\n"
                         "ConnectInstrument=Instrument anschlie\xc3\x9f"
-                        "en...\n");
+                        "en...\n"
+                        "[Journal]\nHistoryMenu=Verlauf\nHistoryTitle=\xc3\x9c"
+                        "bertragungsverlauf\n");
     }
     ~MainWindowTest() override {
         window.reset();
         StringTable().LoadFromFile(folder / "none.lng");
+        JournalTextTable().LoadFromFile(folder / "none.lng");
     }
 
     CWayloadDlg& Window() {
         window.emplace(serial, drives, transfers,
-                       LanguageSetup{folder / "languages", settings, ProgramVersion{1, 8, 1}});
+                       LanguageSetup{folder / "languages", settings, ProgramVersion{1, 8, 1}},
+                       journal);
         EXPECT_TRUE(window->Create());
         return *window;
     }
@@ -101,6 +106,7 @@ class MainWindowTest : public testing::Test {
     test::FakeSerialProbe serial;
     test::FakeDriveLister drives;
     CountingTransfers transfers;
+    TransferJournal journal{folder / "state"};
     std::optional<CWayloadDlg> window;
 };
 
@@ -183,7 +189,7 @@ TEST_F(MainWindowTest, TheLanguageMenuMarksTheLanguageInUseAndSwitchesAtOnce) {
     CWayloadDlg& w = ShownWindow();
     ASSERT_EQ(::GetMenu(w.hwnd()), w.menuBar());
     const std::vector<test::MenuItem> bar = test::MenuItems(w.menuBar());
-    ASSERT_EQ(bar.size(), 1u);
+    ASSERT_EQ(bar.size(), 2u);
     EXPECT_EQ(bar[0].text, u"&Language");
     std::vector<test::MenuItem> items = test::MenuItems(w.languageMenu());
     ASSERT_EQ(items.size(), 2u);
@@ -208,6 +214,42 @@ TEST_F(MainWindowTest, TheLanguageMenuMarksTheLanguageInUseAndSwitchesAtOnce) {
     ::SendMessageW(w.hwnd(), WM_COMMAND, MAKEWPARAM(10002, 0), 0);
     EXPECT_TRUE(test::MenuItems(w.languageMenu())[0].checked);
     EXPECT_EQ(GetLanguageFileName(settings), u"deu.lng");
+}
+
+TEST_F(MainWindowTest, TheHistoryEntryEndsTheMenuBarAndOpensTheHistoryInTheWindowsLanguage) {
+    CWayloadDlg& w = ShownWindow();
+    std::vector<test::MenuItem> bar = test::MenuItems(w.menuBar());
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[1].text, u"&History");
+    EXPECT_EQ(bar[1].id, static_cast<UINT>(kHistoryCommand));
+    // A command of the bar itself, without a drop-down.
+    EXPECT_EQ(::GetSubMenu(w.menuBar(), 1), nullptr);
+
+    std::vector<std::u16string> titles;
+    const auto closeHistory = [&](HWND dialog) {
+        titles.push_back(test::WindowText(dialog));
+        EXPECT_EQ(::GetWindow(dialog, GW_OWNER), w.hwnd());
+        test::PressButton(dialog, IDCANCEL);
+    };
+    {
+        test::WhenModal answer({closeHistory}, w.hwnd());
+        ::SendMessageW(w.hwnd(), WM_COMMAND, MAKEWPARAM(kHistoryCommand, 0), 0);
+        EXPECT_EQ(answer.handled(), 1u);
+    }
+    // Another language renames the entry, and the window opens in it.
+    ::SendMessageW(w.hwnd(), WM_COMMAND, MAKEWPARAM(10000, 0), 0);
+    bar = test::MenuItems(w.menuBar());
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[0].text, u"&Sprache");
+    EXPECT_EQ(bar[1].text, u"&Verlauf");
+    EXPECT_EQ(bar[1].id, static_cast<UINT>(kHistoryCommand));
+    {
+        test::WhenModal answer({closeHistory}, w.hwnd());
+        ::SendMessageW(w.hwnd(), WM_COMMAND, MAKEWPARAM(kHistoryCommand, 0), 0);
+        EXPECT_EQ(answer.handled(), 1u);
+    }
+    EXPECT_EQ(titles,
+              (std::vector<std::u16string>{u"Transfer history", u"\u00dcbertragungsverlauf"}));
 }
 
 TEST_F(MainWindowTest, TheMenuBarLiesAboveTheTemplatesArea) {
