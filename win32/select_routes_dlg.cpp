@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "common/format.h"
+#include "locale/journal_texts.h"
 #include "locale/string_table.h"
+#include "win32/info_tip.h"
 #include "win32/resources/select_routes_ids.h"
 #include "win32/wide_text.h"
 
@@ -14,6 +17,9 @@ namespace {
 constexpr int kCheckColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kKindColumn = 2;
+constexpr int kExportedColumn = 3;
+// Room beside a cell's text: the list view's margins on either side.
+constexpr int kCellMargins = 12;
 constexpr UINT_PTR kListSubclassId = 1;
 
 wchar_t* MutableWide(const std::u16string& text) {
@@ -28,9 +34,29 @@ void SetSubItemText(HWND list, int row, int column, const std::u16string& text) 
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+// "2026-12-14 14:03 into Export.tkx": when, and the file's name; its folder is in the tip.
+std::u16string MarkText(const ExportMark& mark) {
+    return Format(JournalTextTable().ExportedFmt, {mark.when, mark.file.filename().u16string()});
+}
+
+bool AnyMarked(const std::vector<RouteEntry>& routes) {
+    return std::any_of(routes.begin(), routes.end(),
+                       [](const RouteEntry& route) { return route.exported.has_value(); });
+}
+
+// Moves a control of `dialog` right by `dx` and makes it `grow` wider.
+void Shift(HWND dialog, HWND control, int dx, int grow) {
+    RECT bounds = {};
+    GetWindowRect(control, &bounds);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&bounds), 2);
+    SetWindowPos(control, nullptr, bounds.left + dx, bounds.top, bounds.right - bounds.left + grow,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
-CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes) : selection_(routes, this) {}
+CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes)
+    : selection_(routes, this), hasMarks_(AnyMarked(routes)) {}
 
 bool CSelectRoutesDlg::Run(HWND owner) {
     const INT_PTR result =
@@ -55,7 +81,7 @@ INT_PTR CALLBACK CSelectRoutesDlg::DialogProc(HWND window, UINT message, WPARAM 
     }
     switch (message) {
         case WM_NOTIFY: {
-            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            auto& header = *reinterpret_cast<NMHDR*>(lParam);
             return header.hwndFrom == dialog->list_ && dialog->OnListNotify(header);
         }
         case WM_COMMAND:
@@ -97,17 +123,21 @@ void CSelectRoutesDlg::OnInitDialog() {
     SetDlgItemTextW(window_, IDCANCEL, Wide(texts.BtnCANCEL));
 
     list_ = GetDlgItem(window_, IDC_ROUTE_LIST);
-    const DWORD extended = LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT;
+    const DWORD extended = LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
+                           (hasMarks_ ? LVS_EX_INFOTIP : 0);
     SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
     header_ = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
     SetWindowLongPtrW(header_, GWL_STYLE, GetWindowLongPtrW(header_, GWL_STYLE) | HDS_CHECKBOXES);
     SetWindowSubclass(list_, &ListProc, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
-    CentreOverOwner();
     filling_ = true;
     InsertColumns();
     FillList();
     filling_ = false;
+    if (hasMarks_) {
+        AddExportedColumn();
+    }
+    CentreOverOwner();
     selection_.OnRowsInserted();
 
     if (selection_.rowCount() > 0) {
@@ -161,6 +191,51 @@ void CSelectRoutesDlg::InsertColumns() {
     SendMessageW(header_, HDM_SETITEMW, kCheckColumn, reinterpret_cast<LPARAM>(&item));
 }
 
+void CSelectRoutesDlg::AddExportedColumn() {
+    // As wide as its title or its longest mark, within what the screen leaves beside the dialog.
+    const std::u16string& title = JournalTextTable().ColumnExported;
+    int width = ListView_GetStringWidth(list_, Wide(title));
+    for (size_t row = 0; row < selection_.rowCount(); ++row) {
+        if (const auto& mark = selection_.entry(row).exported) {
+            width = std::max(width, ListView_GetStringWidth(list_, Wide(MarkText(*mark))));
+        }
+    }
+    width += kCellMargins;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    RECT dialog = {};
+    if (GetWindowRect(window_, &dialog) &&
+        GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        const int room =
+            (monitor.rcWork.right - monitor.rcWork.left) - (dialog.right - dialog.left);
+        width = std::max(0, std::min(width, room));
+    }
+
+    LVCOLUMNW column = {};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = width;
+    column.pszText = MutableWide(title);
+    SendMessageW(list_, LVM_INSERTCOLUMNW, kExportedColumn, reinterpret_cast<LPARAM>(&column));
+    for (size_t row = 0; row < selection_.rowCount(); ++row) {
+        if (const auto& mark = selection_.entry(row).exported) {
+            SetSubItemText(list_, static_cast<int>(row), kExportedColumn, MarkText(*mark));
+        }
+    }
+    Widen(width);
+}
+
+void CSelectRoutesDlg::Widen(int extra) {
+    RECT dialog = {};
+    GetWindowRect(window_, &dialog);
+    SetWindowPos(window_, nullptr, 0, 0, dialog.right - dialog.left + extra,
+                 dialog.bottom - dialog.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The list takes the new room; the buttons stay centred below it.
+    Shift(window_, list_, 0, extra);
+    Shift(window_, GetDlgItem(window_, IDOK), extra / 2, 0);
+    Shift(window_, GetDlgItem(window_, IDCANCEL), extra / 2, 0);
+}
+
 void CSelectRoutesDlg::FillList() {
     for (size_t row = 0; row < selection_.rowCount(); ++row) {
         const RouteEntry& entry = selection_.entry(row);
@@ -178,7 +253,17 @@ void CSelectRoutesDlg::FillList() {
     }
 }
 
-bool CSelectRoutesDlg::OnListNotify(const NMHDR& header) {
+bool CSelectRoutesDlg::OnListNotify(NMHDR& header) {
+    if (header.code == LVN_GETINFOTIPW) {
+        // A marked row's tip is the full path of the file its folder went into.
+        auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
+        if (tip.iItem >= 0 && static_cast<size_t>(tip.iItem) < selection_.rowCount()) {
+            if (const auto& mark = selection_.entry(static_cast<size_t>(tip.iItem)).exported) {
+                WriteInfoTip(tip, mark->file.u16string());
+            }
+        }
+        return true;
+    }
     if (header.code != LVN_ITEMCHANGED || filling_) {
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The route selection dialog (template 145): a list of routes and measured-data folders with a
-// check box per row and one in the list's header for all of them. OK removes the unticked
-// entries from the caller's list; Cancel leaves it. The rules live in
-// transfer/route_selection.h; the dialog shows them.
+// check box per row and one in the list's header for all of them. Where the journal marks a
+// folder as exported before, a fourth column says when and into which file, the file's full path
+// in the row's tip. OK removes the unticked entries from the caller's list; Cancel leaves it. The
+// rules live in transfer/route_selection.h; the dialog shows them.
 
 #include <windows.h>
 
@@ -30,14 +31,19 @@ class CSelectRoutesDlg : private RouteListControl {
     void OnInitDialog();
     void CentreOverOwner();
     void InsertColumns();
+    // The marks' column, for which the dialog widens.
+    void AddExportedColumn();
+    void Widen(int extra);
     void FillList();
-    bool OnListNotify(const NMHDR& header);
+    bool OnListNotify(NMHDR& header);
     bool OnHeaderNotify(const NMHDR& header);
     bool HeaderChecked() const;
     void WriteTick(size_t row, bool ticked) override;
     void WriteHeaderCheck(bool on) override;
 
     RouteSelection selection_;
+    // Some entry carries an export mark: the list has the fourth column.
+    bool hasMarks_;
     HWND window_ = nullptr;
     HWND list_ = nullptr;
     HWND header_ = nullptr;

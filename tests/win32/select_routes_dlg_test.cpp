@@ -58,6 +58,40 @@ std::u16string WindowText(HWND window) {
     return std::u16string(text, text + wcslen(text));
 }
 
+std::vector<std::u16string> ColumnTitles(HWND dialog) {
+    std::vector<std::u16string> titles;
+    for (int column = 0; column < Header_GetItemCount(Header(dialog)); ++column) {
+        wchar_t text[64] = {};
+        HDITEMW item = {};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        Header_GetItem(Header(dialog), column, &item);
+        titles.emplace_back(text, text + wcslen(text));
+    }
+    return titles;
+}
+
+int Width(HWND window) {
+    RECT bounds = {};
+    GetWindowRect(window, &bounds);
+    return bounds.right - bounds.left;
+}
+
+// The tip the list asks its dialog for when the pointer rests on `row`.
+std::u16string InfoTip(HWND dialog, int row) {
+    wchar_t text[256] = L"own text";
+    NMLVGETINFOTIPW tip = {};
+    tip.hdr.hwndFrom = List(dialog);
+    tip.hdr.idFrom = IDC_ROUTE_LIST;
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = text;
+    tip.cchTextMax = 256;
+    tip.iItem = row;
+    SendMessageW(dialog, WM_NOTIFY, IDC_ROUTE_LIST, reinterpret_cast<LPARAM>(&tip));
+    return std::u16string(text, text + wcslen(text));
+}
+
 // A click on the header, as the header reports it to the list: on item 0's check box
 // (HDN_ITEMSTATEICONCLICK) or on an item (HDN_ITEMCLICK).
 void ClickHeader(HWND dialog, UINT code, int column) {
@@ -148,6 +182,65 @@ TEST_F(SelectRoutesDlgTest, OpensWithRoutesTickedTextsAndColumnsFromTheListsWidt
     });
     EXPECT_FALSE(accepted);
     EXPECT_EQ(entries, before);
+}
+
+TEST_F(SelectRoutesDlgTest, FoldersExportedBeforeShowWhenAndWhereInAFourthColumn) {
+    RouteEntry exported = kData;
+    exported.exported = ExportMark{u"2026-12-14 14:03", u"C:\\Exports\\data.tkx"};
+    struct Seen {
+        std::vector<std::u16string> titles;
+        std::vector<int> widths;
+        int dialog = 0;
+        int list = 0;
+        DWORD extended = 0;
+        std::vector<std::u16string> marks;
+        std::vector<std::u16string> tips;
+        std::vector<bool> ticks;
+    };
+    const auto look = [](Seen& seen) {
+        return [&seen](HWND dialog) {
+            seen.titles = ColumnTitles(dialog);
+            for (int column = 0; column < static_cast<int>(seen.titles.size()); ++column) {
+                seen.widths.push_back(ListView_GetColumnWidth(List(dialog), column));
+            }
+            seen.dialog = Width(dialog);
+            seen.list = Width(List(dialog));
+            seen.extended = ListView_GetExtendedListViewStyle(List(dialog));
+            for (int row = 0; row < ListView_GetItemCount(List(dialog)); ++row) {
+                seen.marks.push_back(CellText(dialog, row, 3));
+                seen.tips.push_back(InfoTip(dialog, row));
+            }
+            seen.ticks = Ticks(dialog);
+            Press(dialog, IDOK);
+        };
+    };
+    Seen plain;
+    std::vector<RouteEntry> unmarked = {kRouteA, kData, kData};
+    Run(unmarked, look(plain));
+    Seen marked;
+    std::vector<RouteEntry> entries = {kRouteA, exported, kData};
+    EXPECT_TRUE(Run(entries, look(marked)));
+
+    // Without marks, the three columns alone and no tips.
+    EXPECT_EQ(plain.titles, (std::vector<std::u16string>{u"", u"All", u""}));
+    EXPECT_EQ(plain.extended & LVS_EX_INFOTIP, 0u);
+    EXPECT_EQ(plain.tips, (std::vector<std::u16string>(3, u"own text")));
+
+    EXPECT_EQ(marked.titles, (std::vector<std::u16string>{u"", u"All", u"", u"Exported before"}));
+    EXPECT_EQ(marked.marks,
+              (std::vector<std::u16string>{u"", u"2026-12-14 14:03 into data.tkx", u""}));
+    EXPECT_EQ(marked.tips,
+              (std::vector<std::u16string>{u"own text", u"C:\\Exports\\data.tkx", u"own text"}));
+    EXPECT_NE(marked.extended & LVS_EX_INFOTIP, 0u);
+    // The three columns keep their widths; the dialog and its list widen by the new one.
+    ASSERT_EQ(marked.widths.size(), 4u);
+    EXPECT_EQ(std::vector<int>(marked.widths.begin(), marked.widths.begin() + 3), plain.widths);
+    EXPECT_GT(marked.widths[3], 0);
+    EXPECT_EQ(marked.dialog, plain.dialog + marked.widths[3]);
+    EXPECT_EQ(marked.list, plain.list + marked.widths[3]);
+    // The marks change no tick, nor what OK keeps.
+    EXPECT_EQ(marked.ticks, plain.ticks);
+    EXPECT_EQ(entries, (std::vector<RouteEntry>{kRouteA}));
 }
 
 TEST_F(SelectRoutesDlgTest, HeaderBoxAndRowsKeepInStep) {
