@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +21,9 @@ namespace wl {
 namespace {
 
 constexpr size_t kColumnCount = 5;
+constexpr size_t kFileColumn = 3;
+// Room beside a text in its cell or its title: the margins on either side.
+constexpr int kTextMargins = 16;
 
 wchar_t* MutableWide(const std::u16string& text) {
     // The list view copies the text; its structures only lack the const.
@@ -28,6 +33,12 @@ wchar_t* MutableWide(const std::u16string& text) {
 // The row's cells, in the order of the columns.
 std::array<const std::u16string*, kColumnCount> Cells(const HistoryRow& row) {
     return {&row.time, &row.direction, &row.instrument, &row.file, &row.outcome};
+}
+
+std::array<const std::u16string*, kColumnCount> ColumnTitles() {
+    const JournalTexts& texts = JournalTextTable();
+    return {&texts.ColumnTime, &texts.ColumnDirection, &texts.ColumnInstrument, &texts.ColumnFile,
+            &texts.ColumnOutcome};
 }
 
 }  // namespace
@@ -101,10 +112,7 @@ void CHistoryWindow::OnInitDialog() {
 }
 
 void CHistoryWindow::InsertColumns() {
-    const JournalTexts& texts = JournalTextTable();
-    const std::array<const std::u16string*, kColumnCount> titles = {
-        &texts.ColumnTime, &texts.ColumnDirection, &texts.ColumnInstrument, &texts.ColumnFile,
-        &texts.ColumnOutcome};
+    const auto titles = ColumnTitles();
     for (size_t i = 0; i < titles.size(); ++i) {
         LVCOLUMNW column = {};
         column.mask = LVCF_FMT | LVCF_TEXT;
@@ -127,10 +135,33 @@ void CHistoryWindow::FillList() {
             ListView_SetItemText(list_, at, static_cast<int>(column), MutableWide(*cells[column]));
         }
     }
-    // Each column as wide as its widest text or its title; the last one fills the rest. A long
-    // path widens its column beyond the list, which then scrolls sideways.
+    FitColumns();
+}
+
+void CHistoryWindow::FitColumns() {
+    // Each column as wide as its title or its widest cell; the file column takes the room that is
+    // left, and a long path widens it beyond the list, which then scrolls sideways.
+    std::array<int, kColumnCount> widths = {};
+    const auto widen = [&](size_t column, const std::u16string& text) {
+        widths[column] =
+            std::max(widths[column], ListView_GetStringWidth(list_, Wide(text)) + kTextMargins);
+    };
+    const auto titles = ColumnTitles();
     for (size_t column = 0; column < kColumnCount; ++column) {
-        ListView_SetColumnWidth(list_, static_cast<int>(column), LVSCW_AUTOSIZE_USEHEADER);
+        widen(column, *titles[column]);
+    }
+    for (const HistoryRow& row : rows_) {
+        const auto cells = Cells(row);
+        for (size_t column = 0; column < kColumnCount; ++column) {
+            widen(column, *cells[column]);
+        }
+    }
+    RECT client = {};
+    GetClientRect(list_, &client);
+    const int rest = client.right - std::accumulate(widths.begin(), widths.end(), 0);
+    widths[kFileColumn] += std::max(0, rest);
+    for (size_t column = 0; column < kColumnCount; ++column) {
+        ListView_SetColumnWidth(list_, static_cast<int>(column), widths[column]);
     }
 }
 

@@ -33,6 +33,7 @@ class CHistoryWindow {
     void OnInitDialog();
     void InsertColumns();
     void FillList();
+    void FitColumns();
     void ShowNote(const std::u16string& text);
     bool OnListNotify(NMHDR& header);
     int ChosenRow() const;

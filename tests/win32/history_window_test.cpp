@@ -18,6 +18,7 @@
 #include "tests/win32/when_modal.h"
 #include "tests/win32/window_probe.h"
 #include "win32/resources/history_ids.h"
+#include "win32/wide_text.h"
 
 namespace wl {
 namespace {
@@ -151,6 +152,21 @@ TEST_F(HistoryWindowTest, ListsTheTransfersNewestFirstWithTheKeyboardOnTheNewest
         EXPECT_NE(CellText(dialog, 1, 2).find(u"TKB_0009"), std::u16string::npos);
         // The full path is also the row's tip.
         EXPECT_EQ(InfoTip(dialog, 1), export1.u16string());
+        // Every title and cell is shown whole, and the columns fill the list.
+        RECT client = {};
+        GetClientRect(List(dialog), &client);
+        int total = 0;
+        const std::vector<std::u16string> titles = ColumnTitles(dialog);
+        for (int column = 0; column < 5; ++column) {
+            const int width = ListView_GetColumnWidth(List(dialog), column);
+            total += width;
+            EXPECT_GT(width, ListView_GetStringWidth(List(dialog), Wide(titles[column])));
+            for (int row = 0; row < 2; ++row) {
+                EXPECT_GT(width, ListView_GetStringWidth(List(dialog),
+                                                         Wide(CellText(dialog, row, column))));
+            }
+        }
+        EXPECT_GE(total, client.right);
 
         const DWORD extended = ListView_GetExtendedListViewStyle(List(dialog));
         EXPECT_NE(extended & LVS_EX_FULLROWSELECT, 0u);
