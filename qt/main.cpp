@@ -8,6 +8,8 @@
 #include "app/demo_instruments.h"
 #include "app/system_instruments.h"
 #include "fs/file_ops.h"
+#include "journal/journaling_ui.h"
+#include "journal/transfer_journal.h"
 #include "locale/program_folder.h"
 #include "locale/settings_file.h"
 #include "platform/clock.h"
@@ -79,12 +81,16 @@ int main(int argc, char** argv) {
     const auto instruments = ChooseInstruments(options.isSet(demo), options.isSet(serial), clock);
     const std::filesystem::path settingsFile = SettingsFilePath();
     QtTransferUi ui(nullptr, clock, settingsFile);
-    TransferSequences transfers(ui, instruments->instrument(), GetTempFolderPath(),
+    // Every transfer from the window goes to the journal, whose history the window shows.
+    TransferJournal journal(DefaultJournalFolder());
+    JournalingUi journalingUi(ui, journal);
+    TransferSequences transfers(journalingUi, instruments->instrument(), GetTempFolderPath(),
                                 instruments->driveService());
     CWayloadDlg window(instruments->serial(), instruments->drives(), transfers,
                        LanguageSetup{FindLanguageFolder(), settingsFile, ProgramFileVersion()},
                        instruments->driveService());
     ui.SetOwner(&window);
+    window.SetJournal(&journal);
     window.Run();
     return 0;
 }

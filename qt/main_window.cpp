@@ -11,6 +11,7 @@
 
 #include "locale/string_table.h"
 #include "qt/dialog_units.h"
+#include "qt/history_window.h"
 #include "qt/info_window.h"
 #include "qt/lng_dlg.h"
 #include "qt/pictures/window_icon.h"
@@ -97,6 +98,11 @@ void CWayloadDlg::Initialise() {
 void CWayloadDlg::Run() {
     Initialise();
     exec();
+}
+
+void CWayloadDlg::SetJournal(const TransferJournal* journal, FolderOpener opener) {
+    journal_ = journal;
+    folderOpener_ = std::move(opener);
 }
 
 void CWayloadDlg::Destroy() {
@@ -246,6 +252,31 @@ void CWayloadDlg::CheckOptionItem(int command, bool checked) {
     }
 }
 
+void CWayloadDlg::InstallHistoryEntry(const std::u16string& caption, int command) {
+    if (!menuBar_) {
+        return;
+    }
+    // An entry of the bar itself, with no drop-down: Alt and its letter open the history at once.
+    historyEntry_ = menuBar_->addAction(ToMenuTitle(caption));
+    connect(historyEntry_, &QAction::triggered, this,
+            [this, command] { controller_.OnHistoryCommand(command); });
+    PlaceControls();
+}
+
+void CWayloadDlg::SetHistoryEntryText(const std::u16string& caption) {
+    if (historyEntry_) {
+        historyEntry_->setText(ToMenuTitle(caption));
+    }
+}
+
+void CWayloadDlg::ShowHistory() {
+    if (journal_ == nullptr) {
+        return;
+    }
+    HistoryWindow history(*journal_, folderOpener_, this);
+    history.exec();
+}
+
 void CWayloadDlg::RedrawMenuBar() {
     if (menuBar_) {
         menuBar_->update();
@@ -257,6 +288,7 @@ void CWayloadDlg::DeleteMenuBar() {
     menuBar_ = nullptr;
     languageMenu_ = nullptr;
     optionsMenu_ = nullptr;
+    historyEntry_ = nullptr;
     checkedLanguage_ = 0;
 }
 

@@ -9,9 +9,12 @@
 
 #include "app/held_instrument_events.h"
 #include "app/main_window_controller.h"
+#include "journal/transfer_journal.h"
+#include "qt/folder_opener.h"
 #include "qt/image_button.h"
 #include "qt/removal_watcher.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -31,6 +34,9 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     void Initialise();
     // Initialises, then runs the window until the user closes it.
     void Run();
+    // The journal the history shows, and how it opens a folder; without a journal the history
+    // entry opens nothing.
+    void SetJournal(const TransferJournal* journal, FolderOpener opener = OpenInFileManager);
 
     MainWindowController& controller() { return controller_; }
     CImageButton& pcToInstrumentButton() { return *pcToInstrument_; }
@@ -39,6 +45,7 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     QMenuBar* menuBar() const { return menuBar_; }
     QMenu* languageMenu() const { return languageMenu_; }
     QMenu* optionsMenu() const { return optionsMenu_; }
+    QAction* historyEntry() const { return historyEntry_; }
 
     // The window's port, for the controller.
     bool LoadPicture(PictureButton button, PictureSlot slot, int number) override;
@@ -56,6 +63,9 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
                             bool checked) override;
     void SetOptionsMenuTexts(const std::u16string& caption, const std::u16string& item) override;
     void CheckOptionItem(int command, bool checked) override;
+    void InstallHistoryEntry(const std::u16string& caption, int command) override;
+    void SetHistoryEntryText(const std::u16string& caption) override;
+    void ShowHistory() override;
     void RedrawMenuBar() override;
     void DeleteMenuBar() override;
     void ShowLanguageDialog() override;
@@ -91,6 +101,9 @@ class CWayloadDlg final : public QDialog, public IMainWindowPort {
     QMenuBar* menuBar_ = nullptr;
     QMenu* languageMenu_ = nullptr;
     QMenu* optionsMenu_ = nullptr;
+    QAction* historyEntry_ = nullptr;
+    const TransferJournal* journal_ = nullptr;
+    FolderOpener folderOpener_;
     int checkedLanguage_ = 0;  // the command of the marked language; 0 when none is
     bool destroyed_ = false;
     bool transferRunning_ = false;

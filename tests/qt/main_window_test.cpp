@@ -15,15 +15,21 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
+#include "common/utf16.h"
+#include "journal/transfer_journal.h"
+#include "locale/language.h"
 #include "locale/settings_file.h"
 #include "locale/string_table.h"
 #include "qt/dialog_units.h"
+#include "qt/history_window.h"
 #include "qt/lng_dlg.h"
 #include "qt/qt_text.h"
 #include "tests/app/fake_mounts.h"
 #include "tests/qt/grab_folder.h"
+#include "tests/qt/when_modal.h"
 #include "tests/support/fake_drive_service.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,9 +58,9 @@ class MainWindowTest : public testing::Test {
         test::WriteFile(folder / "languages/deu.lng",
                         "[Language]\nThisLang=Deutsch\n[strBDL]\nLanguage=Sprache\n"
                         "ConnectInstrument=Instrument anschlie\xc3\x9f"
-                        "en...\n");
+                        "en...\n[Journal]\nHistoryMenu=Verlauf\n");
     }
-    ~MainWindowTest() override { StringTable().LoadFromFile(folder / "none.lng"); }
+    ~MainWindowTest() override { LoadLanguage(folder / "none.lng"); }
 
     CWayloadDlg& Window() {
         window.emplace(serial, drives, transfers,
@@ -409,6 +415,54 @@ TEST_F(MainWindowTest, OffersToMountAnalyzersWhereTheDriveServiceMounts) {
     mount->trigger();
     EXPECT_FALSE(mount->isChecked());
     EXPECT_FALSE(GetMountAnalyzers(settings));
+}
+
+// The history entry ends the menu bar: a command of its own with no drop-down, Alt and its first
+// letter in either language, opening the history of the window's journal.
+TEST_F(MainWindowTest, TheHistoryEntryOpensTheJournalsHistoryInTheWindowsLanguage) {
+    TransferJournal journal(folder / "state");
+    JournalEntry entry;
+    entry.report.file = folder / "exports/north.wld";
+    std::filesystem::create_directories(folder / "exports");
+    ASSERT_EQ(journal.Append(entry), std::nullopt);
+    CWayloadDlg& w = ShownWindow();
+    std::vector<std::filesystem::path> opened;
+    w.SetJournal(&journal, [&](const std::filesystem::path& f) {
+        opened.push_back(f);
+        return true;
+    });
+    QAction* history = w.historyEntry();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(w.menuBar()->actions().back(), history);
+    EXPECT_EQ(history->menu(), nullptr);
+
+    struct LanguageCase {
+        int languageItem;  // in the language menu: Deutsch, English
+        const char* caption;
+        Qt::Key mnemonic;
+    };
+    for (const LanguageCase& c :
+         {LanguageCase{1, "&History", Qt::Key_H}, LanguageCase{0, "&Verlauf", Qt::Key_V}}) {
+        w.menuBar()->actions().at(0)->menu()->actions().at(c.languageItem)->trigger();
+        EXPECT_EQ(history->text(), c.caption);
+        EXPECT_EQ(QKeySequence::mnemonic(history->text()), QKeySequence(Qt::ALT | c.mnemonic));
+        // The keys go to the window, active again once the history before it closed.
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QStringList files;
+        test::WhenModal<HistoryWindow>([&](HistoryWindow& window) {
+            EXPECT_EQ(window.parentWidget(), &w);
+            for (int row = 0; row < window.list()->topLevelItemCount(); ++row) {
+                files.append(window.list()->topLevelItem(row)->text(HistoryWindow::kFileColumn));
+            }
+            window.OpenCurrentFolder();
+            window.reject();
+        });
+        QTest::keyClick(&w, c.mnemonic, Qt::AltModifier);
+        EXPECT_EQ(files, QStringList({ToQString(PathToUtf16(entry.report.file))})) << c.caption;
+    }
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(w.isVisible());
 }
 
 }  // namespace
