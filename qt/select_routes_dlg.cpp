@@ -3,11 +3,15 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "common/format.h"
+#include "common/utf16.h"
+#include "locale/journal_texts.h"
 #include "locale/string_table.h"
 #include "qt/dialog_units.h"
 #include "qt/qt_text.h"
@@ -18,6 +22,8 @@ namespace {
 constexpr int kCheckColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kKindColumn = 2;
+// Only where a folder was exported before: when and into which file.
+constexpr int kExportedColumn = 3;
 // The dialog's template, in dialog units.
 constexpr int kTemplateWidth = 205;
 constexpr int kTemplateHeight = 190;
@@ -28,6 +34,15 @@ QSize IndicatorSize(const QWidget* widget) {
     const QStyle* style = widget->style();
     return {style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
             style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget)};
+}
+
+bool AnyExported(const std::vector<RouteEntry>& routes) {
+    return std::any_of(routes.begin(), routes.end(),
+                       [](const RouteEntry& route) { return route.exported.has_value(); });
+}
+
+std::u16string ExportedText(const ExportMark& mark) {
+    return Format(JournalTextTable().ExportedFmt, {mark.when, PathToUtf16(mark.file.filename())});
 }
 
 }  // namespace
@@ -109,7 +124,7 @@ void CheckBoxHeader::paintSection(QPainter* painter, const QRect& rect, int logi
 }
 
 CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes, QWidget* parent)
-    : QDialog(parent), selection_(routes, this) {
+    : QDialog(parent), selection_(routes, this), showsExported_(AnyExported(routes)) {
     const strBDL& texts = StringTable();
     setWindowTitle(ToWindowTitle(texts.TitleSelectRouteDlg));
     setModal(true);
@@ -145,6 +160,12 @@ CSelectRoutesDlg::CSelectRoutesDlg(std::vector<RouteEntry>& routes, QWidget* par
     PlaceControls();
 
     FillList();
+    if (exportedWidth_ > 0) {
+        // The marks' column comes beside the three, which keep their widths: the dialog grows.
+        setMinimumWidth(minimumWidth() + exportedWidth_);
+        resize(minimumSize());
+        PlaceControls();
+    }
     connect(list_, &QTableWidget::itemChanged, this, &CSelectRoutesDlg::OnListItemChanged);
     connect(header_, &CheckBoxHeader::itemChanged, this, &CSelectRoutesDlg::OnHeaderItemChanged);
     selection_.OnRowsInserted();
@@ -202,10 +223,14 @@ void CSelectRoutesDlg::PlaceControls() {
 }
 
 void CSelectRoutesDlg::FitColumns() {
-    // The columns follow the list's width by the template's rule; negative widths are 0.
-    const auto columns = RouteColumns(list_->width(), checkColumnWidth());
+    // The columns follow the list's width by the template's rule; negative widths are 0. The
+    // marks' column keeps its own width beside them.
+    const auto columns = RouteColumns(list_->width() - exportedWidth_, checkColumnWidth());
     for (size_t i = 0; i < columns.size() && static_cast<int>(i) < list_->columnCount(); ++i) {
         list_->setColumnWidth(static_cast<int>(i), std::max(0, columns[i].width));
+    }
+    if (list_->columnCount() > kExportedColumn) {
+        list_->setColumnWidth(kExportedColumn, exportedWidth_);
     }
 }
 
@@ -216,10 +241,13 @@ void CSelectRoutesDlg::resizeEvent(QResizeEvent* event) {
 
 void CSelectRoutesDlg::FillList() {
     const auto columns = RouteColumns(list_->width(), checkColumnWidth());
-    list_->setColumnCount(static_cast<int>(columns.size()));
+    list_->setColumnCount(static_cast<int>(columns.size()) + (showsExported_ ? 1 : 0));
     QStringList titles;
     for (const ListColumn& column : columns) {
         titles.append(ToQString(column.title));
+    }
+    if (showsExported_) {
+        titles.append(ToQString(JournalTextTable().ColumnExported));
     }
     list_->setHorizontalHeaderLabels(titles);
     FitColumns();
@@ -241,7 +269,32 @@ void CSelectRoutesDlg::FillList() {
         auto* kind = new QTableWidgetItem(ToQString(KindText(entry.kind)));
         kind->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         list_->setItem(at, kKindColumn, kind);
+        if (showsExported_) {
+            list_->setItem(at, kExportedColumn, ExportedItem(entry));
+        }
     }
+    if (showsExported_) {
+        MeasureExportedColumn();
+    }
+}
+
+QTableWidgetItem* CSelectRoutesDlg::ExportedItem(const RouteEntry& entry) {
+    auto* item = new QTableWidgetItem();
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (entry.exported) {
+        item->setText(ToQString(ExportedText(*entry.exported)));
+        // The file's whole path; the cell has its name only.
+        item->setToolTip(ToToolTip(PathToUtf16(entry.exported->file)));
+    }
+    return item;
+}
+
+void CSelectRoutesDlg::MeasureExportedColumn() {
+    // As wide as its texts, unless that would take the dialog past the screen's width.
+    list_->resizeColumnToContents(kExportedColumn);
+    const int room = screen()->availableGeometry().width() - DialogUnits(font()).X(kTemplateWidth);
+    exportedWidth_ = std::min(list_->columnWidth(kExportedColumn),
+                              std::max(room, header_->sectionSizeHint(kExportedColumn)));
 }
 
 void CSelectRoutesDlg::accept() {

@@ -61,6 +61,8 @@ class CSelectRoutesDlg : public QDialog, private RouteListControl {
 
     // The check box column's width: the usual one, or more for a large font's check box.
     int checkColumnWidth() const;
+    // The width of the column of folders exported before; 0 when it is not shown.
+    int exportedColumnWidth() const { return exportedWidth_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,8 +77,14 @@ class CSelectRoutesDlg : public QDialog, private RouteListControl {
     void OnListItemChanged(QTableWidgetItem* item);
     void OnHeaderItemChanged();
     void FillList();
+    static QTableWidgetItem* ExportedItem(const RouteEntry& entry);
+    void MeasureExportedColumn();
 
     RouteSelection selection_;
+    // A fourth column tells when and into which file a folder was exported before; only where
+    // the journal marked some entry.
+    bool showsExported_;
+    int exportedWidth_ = 0;
     QTableWidget* list_;
     CheckBoxHeader* header_;
     QPushButton* ok_;

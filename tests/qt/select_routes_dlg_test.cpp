@@ -85,6 +85,8 @@ TEST(SelectRoutesDlg, OpensWithRoutesTickedUnderAnAllColumn) {
     EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
 
     QTableWidget& list = *dialog.list();
+    // Without folders exported before, no column for them.
+    EXPECT_EQ(list.columnCount(), 3);
     EXPECT_EQ(list.horizontalHeaderItem(1)->text(), "All");
     EXPECT_EQ(list.horizontalHeaderItem(0)->text(), "");
     EXPECT_EQ(list.horizontalHeaderItem(2)->text(), "");
@@ -381,6 +383,43 @@ TEST(SelectRoutesDlg, LargeCheckBoxesAndFontsAreNotCut) {
     }
     QApplication::setFont(usualFont);
     QApplication::setStyle(usualStyle);
+}
+
+// Folders the journal holds from a completed download: a fourth column says when and into which
+// file, the file's whole path in its tooltip. The three columns keep the widths they have without
+// it, the dialog grows by the new one, and the ticks are those of any selection.
+TEST(SelectRoutesDlg, FoldersExportedBeforeShowWhenAndWhereInAFourthColumn) {
+    const std::filesystem::path file = "/home/op/exports/north hall <fans>.wld";
+    std::vector<RouteEntry> routes = kMixed;
+    routes[1].exported = ExportMark{u"2026-12-14 14:03", file};
+    ShownDialog shown(routes);
+    CSelectRoutesDlg& dialog = shown.dialog;
+    QTableWidget& list = *dialog.list();
+    ASSERT_EQ(list.columnCount(), 4);
+    EXPECT_EQ(list.horizontalHeaderItem(3)->text(), "Exported before");
+    EXPECT_EQ(Column(dialog, 3),
+              QStringList({"", "2026-12-14 14:03 into north hall <fans>.wld", "", ""}));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(list.item(1, 3)->toolTip()).toPlainText(),
+              "/home/op/exports/north hall <fans>.wld");
+    EXPECT_TRUE(list.item(0, 3)->toolTip().isEmpty());
+
+    const DialogUnits units(dialog.font());
+    const int marks = dialog.exportedColumnWidth();
+    EXPECT_GE(marks, QFontMetrics(list.font()).horizontalAdvance(list.item(1, 3)->text()));
+    EXPECT_EQ(list.columnWidth(3), marks);
+    EXPECT_EQ(dialog.size(), units.Rect(0, 0, 205, 190).size() + QSize(marks, 0));
+    EXPECT_EQ(list.width(), units.X(191) + marks);
+    EXPECT_EQ(list.columnWidth(0), 25);
+    EXPECT_EQ(list.columnWidth(1), (units.X(191) - 55) / 3 * 2);
+    EXPECT_EQ(list.columnWidth(2), (units.X(191) - 55) / 3);
+
+    EXPECT_EQ(Ticks(dialog), std::vector<bool>({true, false, true, false}));
+    EXPECT_FALSE(dialog.header()->isChecked());
+    EXPECT_TRUE(test::SaveGrab(dialog, "route_dialog_exported_before"));
+    ClickRowCheckBox(dialog, 1);
+    dialog.accept();
+    EXPECT_EQ(routes.size(), 3u);
+    EXPECT_EQ(routes[1].exported, (ExportMark{u"2026-12-14 14:03", file}));
 }
 
 }  // namespace
