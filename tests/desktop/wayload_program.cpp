@@ -50,6 +50,8 @@ WayloadProgram::WayloadProgram(const std::filesystem::path& folder,
         {"QT_QPA_PLATFORM", "xcb"},
         {"XDG_CONFIG_HOME", (folder / "config").string()},
         {"XDG_DATA_HOME", analyzer.dataHome().string()},
+        // The window's transfers are journaled here, not in the user's own journal.
+        {"XDG_STATE_HOME", (folder / "state").string()},
         // No converter is asked for: the serial probe finds nothing on a path that is not there.
         {"WAYLOAD_PORT", (folder / "no-port").string()},
     };
