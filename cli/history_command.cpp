@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/cli_output.h"
+#include "cli/closing_json.h"
 #include "cli/commands.h"
 #include "common/utf16.h"
 #include "journal/history_rows.h"
@@ -15,20 +16,6 @@ namespace {
 
 const char* DirectionWord(TransferDirection direction) {
     return direction == TransferDirection::kDownload ? "download" : "upload";
-}
-
-const char* OutcomeWord(TransferOutcome outcome) {
-    switch (outcome) {
-        case TransferOutcome::kDone:
-            return "done";
-        case TransferOutcome::kCancelled:
-            return "cancelled";
-        case TransferOutcome::kRefused:
-            return "refused";
-        case TransferOutcome::kFailed:
-            break;
-    }
-    return "failed";
 }
 
 // The file as the journal has it and as the command line names it, each made absolute and
@@ -43,7 +30,7 @@ std::filesystem::path Comparable(const std::filesystem::path& file) {
 std::string HistoryLine(const JournalEntry& entry) {
     const TransferReport& report = entry.report;
     std::string line = LocalText(entry.time) + " " + OffsetText(entry.time.offsetMinutes) + "  " +
-                       DirectionWord(report.direction) + "  " + OutcomeWord(report.outcome) + "  " +
+                       DirectionWord(report.direction) + "  " + OutcomeName(report.outcome) + "  " +
                        Printable(HistoryInstrumentText(report.instrument));
     line += "  " + (report.file.empty() ? std::string("-") : Printable(PathToUtf16(report.file)));
     return line;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fs/full_write_linux.h"
 #include "fs/locked_append.h"
 
 namespace wl {
@@ -44,20 +45,9 @@ int SyncFolder(const std::filesystem::path& folder) {
 }
 
 int WriteEverything(int fd, const std::string& bytes) {
-    size_t done = 0;
     // One write in all but a full disk's case; what a short write left goes after it, still
     // under the caller's lock.
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return put < 0 ? errno : EIO;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return 0;
+    return WriteFully(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace

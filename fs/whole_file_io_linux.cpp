@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "fs/full_write_linux.h"
 #include "fs/whole_file_io.h"
 
 namespace wl::internal {
@@ -65,18 +66,7 @@ int WholeFileIo::ReadAll(uint8_t* buffer, size_t size) {
 }
 
 int WholeFileIo::WriteAll(const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::write(Fd(handle_), data + done, size - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return put < 0 ? errno : EIO;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return 0;
+    return WriteFully(Fd(handle_), data, size);
 }
 
 int WholeFileIo::Close() {
