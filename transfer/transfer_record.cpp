@@ -36,6 +36,10 @@ MessageAnswer TransferRecord::ShowMessage(const Message& message) {
     // A message that asks nothing ends the transfer: it is the closing one, shown once the
     // transfer has returned. An OK box has no other answer.
     if (message.buttons == MessageButtons::kOk) {
+        // Only the last such message closes: one held before it is shown now, never lost.
+        if (closing_) {
+            inner().ShowMessage(*closing_);
+        }
         report_.closingText = message.text;
         closing_ = message;
         return MessageAnswer::kOk;

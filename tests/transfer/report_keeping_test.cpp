@@ -14,6 +14,7 @@
 #include "transfer/analyzer_download.h"
 #include "transfer/analyzer_upload.h"
 #include "transfer/data_set_fingerprint.h"
+#include "transfer/transfer_record.h"
 
 namespace wl {
 namespace {
@@ -93,6 +94,21 @@ TEST_F(ReportKeepingTest, AReportKeptWellAddsNothing) {
     EXPECT_EQ(ui.shown[0].message.text, ui.kept.at(0).report.closingText);
     EXPECT_THAT(Utf16ToUtf8(ui.shown[0].message.text), HasSubstr("day.rdx"));
     EXPECT_TRUE(ui.silentFailures.empty());
+}
+
+TEST(ReportKeeping, AMessageBeforeTheClosingOneIsShownNotLost) {
+    test::FakeUi ui;
+    ui.keepNote = u"note";
+    RunRecorded(ui, TransferDirection::kUpload, [](TransferRecord& record) {
+        record.ShowMessage({u"first", u"", MessageIcon::kInformation, MessageButtons::kOk, true});
+        record.ShowMessage({u"last", u"", MessageIcon::kInformation, MessageButtons::kOk, true});
+        return TransferOutcome::kDone;
+    });
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].message.text, u"first");
+    EXPECT_EQ(ui.shown[1].message.text, u"last\r\n\r\nnote");
+    EXPECT_EQ(ui.kept.at(0).report.closingText, u"last");
+    EXPECT_EQ(ui.kept.at(0).messagesBefore, 1u);
 }
 
 }  // namespace
